@@ -1,0 +1,106 @@
+#include "Korva.h"
+
+#include "DirectoryWalker.h"
+#include "Report.h"
+#include "ReportOutput.h"
+#include "Settings.h"
+#include "Statistics.h"
+#include "Tally.h"
+#include "Version.h"
+
+namespace korva {
+
+namespace {
+
+constexpr const char* kUsage[] = {
+    "Usage: KORVA <wadname> [switches]",
+    "",
+    "<wadname>  - the name of the WAD file to analyze",
+    "",
+    "Switches:",
+    "",
+    "/Mmapname  - analyze only one map - mapname (default - all maps)",
+    "/A         - ignore ammo taken from monsters",
+    "/Dx        - use detail level x from 1-5 (default = 3)",
+    "/Fx        - find item x and report coordinates",
+    "/I         - ignore startup health and ammo",
+    "/N         - take netgames only items into account too",
+    "/Px        - consider pain elementals as additional x lost souls (default = 2)",
+    "/Rfilename - output results into filename",
+    "/S         - use all skills, not only UV/NM",
+    "/U         - don't ignore ammo for weapons that aren't in the level",
+};
+
+// The run's program-wide state, reached by the THINGS handler.
+struct Analysis {
+    AnalyzerSettings settings;
+    std::string displayName;
+    TallyTable table{};
+    MapStatistics statistics;
+};
+
+void analyzeThingsLump(Analysis& analysis, wad::ReportOutput& out, wad::WadFile& file,
+                       const wad::DirectoryEntry& entry, const std::string& currentMap) {
+    const AnalyzerSettings& settings = analysis.settings;
+    if (!settings.mapFilter.empty() && settings.mapFilter != currentMap) return;
+    out.write("Analyzing things for ");
+    out.write(currentMap);
+    out.write(" of ");
+    out.write(analysis.displayName);
+    out.line("...");
+    out.endLine();
+    const int32_t thingCount = tallyThings(file, entry, settings, out, analysis.table);
+    analysis.statistics = computeMapStatistics(analysis.table, settings, thingCount);
+    writeMapReport(out, analysis.table, analysis.statistics, settings);
+}
+
+int runAnalysis(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
+    out.line(banner());
+    out.endLine();
+    if (arguments.empty()) {
+        for (const char* line : kUsage) out.line(line);
+        return 0;
+    }
+
+    Analysis analysis;
+    const std::string& wadArgument = arguments.front();
+    if (!wad::fileExists(fileSystem, wadArgument)) {
+        out.line("File " + wadArgument + " not found.");
+        return 0;
+    }
+
+    // A report file is created while the switches are read, before the WAD
+    // file is opened, so a name that denotes the WAD file is refused.
+    const auto redirect = [&](const std::string& path) {
+        if (!path.empty() && fileSystem.sameFile(path, wadArgument)) {
+            out.consoleLine("File " + path + " is the WAD file and is not overwritten.");
+            return false;
+        }
+        out.redirect(path);
+        out.line(banner());
+        out.endLine();
+        return true;
+    };
+    const std::vector<std::string> switches(arguments.begin() + 1, arguments.end());
+    if (!parseSwitches(switches, analysis.settings, redirect)) return 1;
+    analysis.settings.mapFilter = upperCase(analysis.settings.mapFilter);
+    analysis.displayName = makeDisplayName(wadArgument);
+
+    wad::DirectoryWalker walker(fileSystem, out);
+    walker.run(wadArgument, analysis.displayName, analysis.settings.mapFilter.empty(), wad::makeLumpName("THINGS"),
+               [&](wad::WadFile& file, const wad::DirectoryEntry& entry, const std::string& currentMap) {
+                   analyzeThingsLump(analysis, out, file, entry, currentMap);
+               });
+    return 0;
+}
+
+}  // namespace
+
+std::string banner() { return std::string("KORVA ") + wad::kVersion + " - things analyzer for DOOM WAD files"; }
+
+int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem) {
+    return wad::runWithReportOutput(
+        fileSystem, [&](wad::ReportOutput& out) { return runAnalysis(arguments, fileSystem, out); });
+}
+
+}  // namespace korva

@@ -1,0 +1,47 @@
+// korva's options, its switches and the name under which the WAD is shown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+
+struct AnalyzerSettings {
+    std::string mapFilter;          // /M, upper-cased after all switches; empty = every map
+    int32_t findItemType = -1;      // /F, 0..4999; -1 = no search
+    bool ammoFromMonsters = true;   // /A clears
+    bool allSkills = false;         // /S sets
+    bool netgameThings = false;     // /N sets
+    bool reportToFile = false;      // /R sets
+    bool startupHealthAmmo = true;  // /I clears
+    uint8_t painElementalSouls = 2; // /P, 0..50
+    uint8_t detailLevel = 3;        // /D, 1..5
+};
+
+// A switch number: leading blanks, an optional sign, then decimal digits
+// that fit a signed 32-bit value, or "$" and at most 8 significant hex
+// digits.  Nothing may follow.  Anything else is no number.
+std::optional<int32_t> parseNumber(std::string_view text);
+
+// Carries out one /R with its value.  Returns false when the redirection
+// was refused, which ends the run.
+using RedirectReport = std::function<bool(const std::string& path)>;
+
+// Reads the switches (the arguments after the WAD argument) into settings.
+// Returns false when a /R was refused; the switches after it are not read.
+bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& settings,
+                   const RedirectReport& redirect);
+
+// "a" to "z" become capitals; every other character stays.
+std::string upperCase(std::string_view text);
+
+// The WAD argument's file name without directory and extension, cut to 8
+// characters, upper-cased, with ".WAD" appended.  The directory part ends at
+// the last backslash, colon or slash.
+std::string makeDisplayName(std::string_view wadArgument);
+
+}  // namespace korva

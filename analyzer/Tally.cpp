@@ -1,0 +1,116 @@
+#include "Tally.h"
+
+namespace korva {
+
+namespace {
+
+struct TypeSlot {
+    uint16_t type;
+    TallySlot slot;
+};
+
+// The thing types that are counted, each into its own slot.
+constexpr TypeSlot kCountedTypes[] = {
+    {2048, BulletBoxes},     {2007, BulletClips},       {2049, ShellBoxes},
+    {2008, FourShells},      {2046, RocketBoxes},       {2010, SingleRockets},
+    {17, EnergyPacks},       {2047, EnergyCells},       {2005, Chainsaws},
+    {2001, Shotguns},        {82, SuperShotguns},       {2002, Chainguns},
+    {2003, RocketLaunchers}, {2004, PlasmaGuns},        {2006, Bfg9000s},
+    {8, Backpacks},          {2011, Stimpaks},          {2012, Medikits},
+    {2014, HealthPotions},   {2015, SpiritualArmor},    {2018, GreenArmor},
+    {2019, BlueArmor},       {83, Megaspheres},         {2013, SoulSpheres},
+    {2023, BerserkPacks},    {3004, Troopers},          {9, Sergeants},
+    {3001, Imps},            {84, SsSoldiers},          {65, HeavyWeaponDudes},
+    {3002, Demons},          {58, Spectres},            {3006, LostSouls},
+    {3005, Cacodemons},      {69, HellKnights},         {3003, BaronsOfHell},
+    {68, Arachnotrons},      {64, ArchViles},           {71, PainElementals},
+    {66, Revenants},         {67, Mancubi},             {7, Spiderdemons},
+    {16, Cyberdemons},       {2022, Invulnerabilities}, {2024, PartialInvisibilities},
+    {2025, RadiationSuits},  {2026, ComputerMaps},      {2045, LightVisors},
+    {5, BlueKeys},           {40, BlueSkullkeys},       {13, RedKeys},
+    {38, RedSkullkeys},      {6, YellowKeys},           {39, YellowSkullkeys},
+};
+
+// Things without a slot, and excluded things, are counted into this extra
+// counter, which is thrown away: the record loop then has no branch.
+constexpr uint8_t kDiscard = kTallySlotCount;
+
+constexpr auto kSlotByType = [] {
+    std::array<uint8_t, 65536> table{};
+    for (auto& slot : table) slot = kDiscard;
+    for (const TypeSlot& entry : kCountedTypes) table[entry.type] = static_cast<uint8_t>(entry.slot);
+    return table;
+}();
+
+// The lump is read in runs of whole records straight out of the file's buffer.
+template <bool kFind>
+void countRecords(wad::WadFile& file, int32_t thingCount, uint16_t filterMask, uint16_t filterWanted,
+                  const AnalyzerSettings& settings, wad::ReportOutput& out, std::array<int32_t, 64>& counts) {
+    uint32_t counter[64] = {};
+    uint32_t index = 0;
+    const auto total = static_cast<uint32_t>(thingCount);
+    while (index < total) {
+        const uint8_t* records = nullptr;
+        const size_t run = file.viewRecords(kMapThingSize, total - index, records, wad::Site::ThingsRecord);
+        for (size_t r = 0; r < run; ++r, records += kMapThingSize) {
+            const MapThing thing = decodeMapThing(records);
+            if constexpr (kFind) {
+                if (wad::asSigned16(thing.type) == settings.findItemType) {
+                    out.write("Found item ");
+                    out.write(settings.findItemType);
+                    out.write(" as #");
+                    out.write(static_cast<int32_t>(index + r));
+                    out.write(" at X: ");
+                    out.write(static_cast<int32_t>(thing.x));
+                    out.write(" Y: ");
+                    out.write(static_cast<int32_t>(thing.y));
+                    out.endLine();
+                    out.endLine();
+                }
+            }
+            const bool counted = (thing.flags & filterMask) == filterWanted;
+            ++counter[counted ? kSlotByType[thing.type] : kDiscard];
+        }
+        index += static_cast<uint32_t>(run);
+    }
+    for (size_t slot = 0; slot < counts.size(); ++slot) counts[slot] = static_cast<int32_t>(counter[slot]);
+}
+
+}  // namespace
+
+bool isThingExcluded(uint16_t flags, const AnalyzerSettings& settings) {
+    const bool absentOnUltraViolence = (flags & kFlagUltraViolence) == 0 && !settings.allSkills;
+    const bool netgameOnly = (flags & kFlagNetgameOnly) != 0 && !settings.netgameThings;
+    return absentOnUltraViolence || netgameOnly;
+}
+
+std::optional<TallySlot> slotForThingType(uint16_t type) {
+    const uint8_t slot = kSlotByType[type];
+    if (slot == kDiscard) return std::nullopt;
+    return static_cast<TallySlot>(slot);
+}
+
+int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const AnalyzerSettings& settings,
+                    wad::ReportOutput& out, TallyTable& table) {
+    table.fill(0);
+    file.seek(entry.filePos, wad::Site::ThingsSeek);
+    const int32_t thingCount = entry.size / static_cast<int32_t>(kMapThingSize);
+    if (thingCount < 1) return thingCount;
+
+    // isThingExcluded as one mask test, fixed for the whole lump: a thing is
+    // counted when (flags & mask) == wanted.
+    const uint16_t skillBit = settings.allSkills ? 0 : kFlagUltraViolence;
+    const uint16_t netgameBit = settings.netgameThings ? 0 : kFlagNetgameOnly;
+    const auto mask = static_cast<uint16_t>(skillBit | netgameBit);
+    const uint16_t wanted = skillBit;
+
+    std::array<int32_t, 64> counts{};
+    if (settings.findItemType >= 0)
+        countRecords<true>(file, thingCount, mask, wanted, settings, out, counts);
+    else
+        countRecords<false>(file, thingCount, mask, wanted, settings, out, counts);
+    for (const TypeSlot& counted : kCountedTypes) table[counted.slot] = counts[counted.slot];
+    return thingCount;
+}
+
+}  // namespace korva

@@ -1,0 +1,70 @@
+// A file system in memory for driving the programs in-process.  Every call
+// of the file layer is numbered in order, and any one of them can be made to
+// fail with a chosen error number, so each open, read, seek, write and close
+// of a run can fail in turn.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+
+namespace wadtest {
+
+class MemoryFileSystem final : public wad::FileSystem {
+public:
+    MemoryFileSystem();
+    ~MemoryFileSystem() override;
+
+    void addFile(const std::string& path, std::vector<uint8_t> bytes);
+    // A directory opens for reading but every read fails with EISDIR.
+    void addDirectory(const std::string& path);
+    // Paths under this folder cannot be created (ENOENT).
+    void addMissingFolder(const std::string& prefix);
+    bool hasFile(const std::string& path) const { return files_.count(path) != 0; }
+    const std::vector<uint8_t>& file(const std::string& path) const { return files_.at(path); }
+    std::string text(const std::string& path) const;
+    std::string standardOutputText() const { return std::string(stdout_.begin(), stdout_.end()); }
+
+    // Call number n (counting from 1) fails with the error number.
+    void failCall(uint64_t n, int error) { failAt_ = n; failError_ = error; }
+    uint64_t callCount() const { return calls_; }
+    // Writes to this file succeed for this many bytes in all, then fail with ENOSPC.
+    void limitFile(const std::string& path, size_t bytes) { limits_[path] = bytes; }
+    // Reads deliver at most this many bytes per call, like a pipe or a slow disk.
+    void limitReadChunk(size_t bytes) { readChunk_ = bytes; }
+    void setStandardOutputTerminal(bool terminal) { stdoutTerminal_ = terminal; }
+    // The number of write calls that reached standard output.
+    size_t standardOutputWrites() const { return stdoutWrites_; }
+
+    int openInput(const std::string& path, std::unique_ptr<wad::InputFile>& file) override;
+    int createOutput(const std::string& path, std::unique_ptr<wad::OutputFile>& file) override;
+    bool sameFile(const std::string& first, const std::string& second) override;
+    wad::OutputFile& standardOutput() override;
+
+    // Returns the injected error for the next call, or 0.
+    int nextCall();
+
+private:
+    friend class MemoryInput;
+    friend class MemoryOutput;
+    std::map<std::string, std::vector<uint8_t>> files_;
+    std::set<std::string> directories_;
+    std::vector<std::string> missingFolders_;
+    std::map<std::string, size_t> limits_;
+    std::vector<uint8_t> stdout_;
+    std::unique_ptr<wad::OutputFile> stdoutFile_;
+    bool stdoutTerminal_ = false;
+    size_t stdoutWrites_ = 0;
+    size_t readChunk_ = SIZE_MAX;
+    uint64_t calls_ = 0;
+    uint64_t failAt_ = 0;
+    int failError_ = 0;
+};
+
+}  // namespace wadtest

@@ -1,0 +1,141 @@
+// Composes WAD files byte by byte for tests, fixtures and the sample WAD:
+// the header, the lumps' data and the directory, with overrides for the
+// lump count, the directory offset and each entry's position and size.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wadtest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void putLe16(Bytes& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void putLe32(Bytes& out, uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>((v >> shift) & 0xFF));
+}
+
+// Exactly 8 name bytes: the text, padded with NUL.  Embedded NULs are kept,
+// so std::string("THINGS\0X", 8) gives a name with a byte after its NUL.
+inline Bytes lumpNameBytes(std::string_view name) {
+    Bytes bytes(8, 0);
+    for (size_t i = 0; i < name.size() && i < 8; ++i) bytes[i] = static_cast<uint8_t>(name[i]);
+    return bytes;
+}
+
+struct Thing {
+    int16_t x = 0;
+    int16_t y = 0;
+    uint16_t angle = 0;
+    uint16_t type = 0;
+    uint16_t flags = 7;
+};
+
+inline Bytes thingsLump(const std::vector<Thing>& things) {
+    Bytes out;
+    for (const Thing& t : things) {
+        putLe16(out, static_cast<uint16_t>(t.x));
+        putLe16(out, static_cast<uint16_t>(t.y));
+        putLe16(out, t.angle);
+        putLe16(out, t.type);
+        putLe16(out, t.flags);
+    }
+    return out;
+}
+
+// One 26-byte sector record per special, with plausible heights and textures.
+inline Bytes sectorsLump(const std::vector<uint16_t>& specials) {
+    Bytes out;
+    uint16_t tag = 0;
+    for (uint16_t special : specials) {
+        putLe16(out, 0);    // floor height
+        putLe16(out, 128);  // ceiling height
+        for (uint8_t b : lumpNameBytes("FLOOR4_8")) out.push_back(b);
+        for (uint8_t b : lumpNameBytes("CEIL3_5")) out.push_back(b);
+        putLe16(out, 160);  // light level
+        putLe16(out, special);
+        putLe16(out, tag++);
+    }
+    return out;
+}
+
+class WadBuilder {
+public:
+    WadBuilder& identification(std::string_view id) {
+        identification_ = std::string(id.substr(0, 4));
+        return *this;
+    }
+    WadBuilder& lump(std::string_view name, Bytes data = {}) {
+        lumps_.push_back({lumpNameBytes(name), std::move(data), std::nullopt, std::nullopt});
+        return *this;
+    }
+    WadBuilder& marker(std::string_view name) { return lump(name); }
+    // Overrides of the last lump's directory entry.
+    WadBuilder& filePos(uint32_t position) {
+        lumps_.back().filePos = position;
+        return *this;
+    }
+    WadBuilder& size(int32_t size) {
+        lumps_.back().size = size;
+        return *this;
+    }
+    WadBuilder& lumpCount(int32_t count) {
+        lumpCount_ = count;
+        return *this;
+    }
+    WadBuilder& directoryOffset(uint32_t offset) {
+        directoryOffset_ = offset;
+        return *this;
+    }
+    // Places the directory right behind the header, before the lumps' data.
+    WadBuilder& directoryFirst() {
+        directoryFirst_ = true;
+        return *this;
+    }
+
+    Bytes build() const {
+        const uint32_t directorySize = static_cast<uint32_t>(lumps_.size() * 16);
+        uint32_t dataStart = directoryFirst_ ? 12 + directorySize : 12;
+        Bytes data;
+        Bytes directory;
+        for (const Lump& l : lumps_) {
+            const uint32_t position = dataStart + static_cast<uint32_t>(data.size());
+            putLe32(directory, l.filePos.value_or(l.data.empty() ? 0 : position));
+            putLe32(directory, static_cast<uint32_t>(l.size.value_or(static_cast<int32_t>(l.data.size()))));
+            directory.insert(directory.end(), l.name.begin(), l.name.end());
+            data.insert(data.end(), l.data.begin(), l.data.end());
+        }
+        const uint32_t naturalOffset = directoryFirst_ ? 12 : 12 + static_cast<uint32_t>(data.size());
+        Bytes out(identification_.begin(), identification_.end());
+        out.resize(4, 0);
+        putLe32(out, static_cast<uint32_t>(lumpCount_.value_or(static_cast<int32_t>(lumps_.size()))));
+        putLe32(out, directoryOffset_.value_or(naturalOffset));
+        const Bytes& first = directoryFirst_ ? directory : data;
+        const Bytes& second = directoryFirst_ ? data : directory;
+        out.insert(out.end(), first.begin(), first.end());
+        out.insert(out.end(), second.begin(), second.end());
+        return out;
+    }
+
+private:
+    struct Lump {
+        Bytes name;
+        Bytes data;
+        std::optional<uint32_t> filePos;
+        std::optional<int32_t> size;
+    };
+    std::string identification_ = "PWAD";
+    std::vector<Lump> lumps_;
+    std::optional<int32_t> lumpCount_;
+    std::optional<uint32_t> directoryOffset_;
+    bool directoryFirst_ = false;
+};
+
+}  // namespace wadtest

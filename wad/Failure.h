@@ -1,0 +1,57 @@
+// The one failure path of both programs: a file operation that fails throws
+// RuntimeError, and each program's entry catches it once, completes the report
+// file and prints the failure line.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace wad {
+
+// Every place that can fail has a fixed location code, printed as
+// "SSSS:OOOO" (segment, offset).  This is the one table of them.
+enum class Site : uint32_t {
+    // 0001: the WAD file and its directory walk
+    WadOpen = 0x0001'0001,
+    WadIdentification = 0x0001'0002,
+    WadLumpCount = 0x0001'0003,
+    WadDirectoryOffset = 0x0001'0004,
+    WadDirectorySeek = 0x0001'0005,
+    WadDirectoryEntry = 0x0001'0006,
+    WadResumeSeek = 0x0001'0007,
+    WadClose = 0x0001'0008,
+    // 0002: text output
+    ConsoleWrite = 0x0002'0001,
+    ReportCreate = 0x0002'0002,
+    ReportWrite = 0x0002'0003,
+    ReportClose = 0x0002'0004,
+    // 0003: korva's THINGS lump
+    ThingsSeek = 0x0003'0001,
+    ThingsRecord = 0x0003'0002,
+    // 0004: talmorix's SECTORS lump
+    SectorsSeek = 0x0004'0001,
+    SectorsRecord = 0x0004'0002,
+};
+
+// Error numbers of the system's own; every other failure carries errno.
+inline constexpr int kErrorShortRead = 100;
+inline constexpr int kErrorReportWrite = 101;
+
+class RuntimeError : public std::exception {
+public:
+    RuntimeError(int errorNumber, Site site) : errorNumber_(errorNumber), site_(site) {}
+
+    int errorNumber() const { return errorNumber_; }
+    Site site() const { return site_; }
+    const char* what() const noexcept override { return "runtime error"; }
+
+private:
+    int errorNumber_;
+    Site site_;
+};
+
+// "Runtime error NNN at SSSS:OOOO." without the line end.
+std::string failureLine(const RuntimeError& error);
+
+}  // namespace wad

@@ -1,0 +1,69 @@
+// The thin file layer under the WAD logic.  Everything above it reaches the
+// platform only through these interfaces, so tests and fuzzers can substitute
+// memory or inject a failure at any call.  Results are plain error numbers;
+// WadFile and ReportOutput turn them into RuntimeError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace wad {
+
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Reads up to n bytes at the current position and moves past them.
+    // Returns the number of bytes read (0 at the end of the file) or -errno.
+    virtual long long read(uint8_t* destination, size_t n) = 0;
+    // Sets the position to an absolute offset, which may lie beyond the end.
+    // Returns 0 or errno.
+    virtual int seek(uint64_t offset) = 0;
+    // Returns 0 or errno.  The file is released in any case.
+    virtual int close() = 0;
+};
+
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    // Writes up to n bytes; returns the number written or -errno.
+    virtual long long write(const uint8_t* source, size_t n) = 0;
+    // Returns 0 or errno.  The file is released in any case.
+    virtual int close() = 0;
+    virtual bool isTerminal() const = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Opens an existing file for reading only.  Returns 0 or errno.
+    virtual int openInput(const std::string& path, std::unique_ptr<InputFile>& file) = 0;
+    // Creates a file, or empties an existing one, for writing.  Returns 0 or errno.
+    virtual int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) = 0;
+    // True when both names exist and denote the same file (device and inode),
+    // whatever their spelling.
+    virtual bool sameFile(const std::string& first, const std::string& second) = 0;
+    // The process's standard output; never closed by the programs.
+    virtual OutputFile& standardOutput() = 0;
+};
+
+// True when the named file can be opened for reading and closed again.
+// Reads and writes nothing; a failure only makes the result false.
+bool fileExists(FileSystem& fileSystem, const std::string& path);
+
+// The platform's files, through POSIX calls.
+class PosixFileSystem final : public FileSystem {
+public:
+    PosixFileSystem();
+    ~PosixFileSystem() override;
+    int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override;
+    int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+    bool sameFile(const std::string& first, const std::string& second) override;
+    OutputFile& standardOutput() override;
+
+private:
+    std::unique_ptr<OutputFile> standardOutput_;
+};
+
+}  // namespace wad

@@ -1,0 +1,101 @@
+#include "WadFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wad {
+
+WadFile::WadFile(std::unique_ptr<InputFile> file) : file_(std::move(file)) {
+    for (Window& w : windows_) w.bytes = std::make_unique<uint8_t[]>(kWindowSize);
+}
+
+WadFile::~WadFile() {
+    if (file_) file_->close();
+}
+
+void WadFile::seek(uint32_t offset, Site) { position_ = offset; }
+
+WadFile::Window& WadFile::ensure(size_t n, Site site) {
+    ++useClock_;
+    Window* partial = nullptr;
+    for (Window& w : windows_) {
+        if (position_ >= w.start && position_ <= w.start + w.length) {
+            if (position_ + n <= w.start + w.length) {
+                w.lastUse = useClock_;
+                return w;
+            }
+            partial = &w;
+        }
+    }
+
+    // Keep what the buffer already holds of the wanted bytes and read on
+    // behind it; otherwise start the least recently used window afresh.
+    Window* target = partial;
+    if (target != nullptr) {
+        const size_t kept = static_cast<size_t>(target->start + target->length - position_);
+        std::memmove(target->bytes.get(), target->bytes.get() + (position_ - target->start), kept);
+        target->start = position_;
+        target->length = kept;
+    } else {
+        target = windows_[0].lastUse <= windows_[1].lastUse ? &windows_[0] : &windows_[1];
+        target->start = position_;
+        target->length = 0;
+    }
+    target->lastUse = useClock_;
+
+    const uint64_t readFrom = target->start + target->length;
+    if (physical_ != readFrom) {
+        if (const int error = file_->seek(readFrom); error != 0) throw RuntimeError(error, site);
+        physical_ = readFrom;
+    }
+    while (target->length < n) {
+        const long long got = file_->read(target->bytes.get() + target->length, kWindowSize - target->length);
+        if (got < 0) throw RuntimeError(static_cast<int>(-got), site);
+        if (got == 0) throw RuntimeError(kErrorShortRead, site);
+        target->length += static_cast<size_t>(got);
+        physical_ += static_cast<uint64_t>(got);
+    }
+    return *target;
+}
+
+const uint8_t* WadFile::view(size_t n, Site site) {
+    Window& w = ensure(n, site);
+    const uint8_t* bytes = w.bytes.get() + (position_ - w.start);
+    position_ += n;
+    return bytes;
+}
+
+void WadFile::read(void* destination, size_t n, Site site) {
+    auto* out = static_cast<uint8_t*>(destination);
+    while (n > 0) {
+        const size_t chunk = std::min(n, kWindowSize);
+        std::memcpy(out, view(chunk, site), chunk);
+        out += chunk;
+        n -= chunk;
+    }
+}
+
+size_t WadFile::viewRecords(size_t recordSize, size_t maxRecords, const uint8_t*& records, Site site) {
+    Window& w = ensure(recordSize, site);
+    const size_t available = static_cast<size_t>(w.start + w.length - position_) / recordSize;
+    const size_t count = std::min(available, maxRecords);
+    records = w.bytes.get() + (position_ - w.start);
+    position_ += count * recordSize;
+    return count;
+}
+
+void WadFile::close(Site site) {
+    if (!file_) return;
+    const int error = file_->close();
+    file_.reset();
+    if (error != 0) throw RuntimeError(error, site);
+}
+
+bool fileExists(FileSystem& fileSystem, const std::string& path) {
+    if (path.empty()) return false;
+    std::unique_ptr<InputFile> file;
+    if (fileSystem.openInput(path, file) != 0) return false;
+    return file->close() == 0;
+}
+
+}  // namespace wad

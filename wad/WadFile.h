@@ -1,0 +1,64 @@
+// The open WAD file, read-only, read through large buffers.
+//
+// Two buffered windows are kept, the least recently used one being refilled
+// on a miss.  The directory walk reads from one while a handler reads its lump
+// through the other, so going back to the directory after a handler, like any
+// seek inside a window, costs no system call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "Failure.h"
+#include "FileSystem.h"
+
+namespace wad {
+
+class WadFile {
+public:
+    static constexpr size_t kWindowSize = 256 * 1024;
+
+    explicit WadFile(std::unique_ptr<InputFile> file);
+    ~WadFile();
+    WadFile(const WadFile&) = delete;
+    WadFile& operator=(const WadFile&) = delete;
+
+    // Sets the position to an unsigned 32-bit offset; beyond the end is allowed.
+    void seek(uint32_t offset, Site site);
+
+    // Reads exactly n bytes, or fails with error 100 when fewer are left.
+    void read(void* destination, size_t n, Site site);
+
+    // Reads exactly n bytes (n at most kWindowSize) and returns them in place;
+    // the pointer stays valid until the next call on this file.
+    const uint8_t* view(size_t n, Site site);
+
+    // Reads at least one and at most maxRecords whole records of recordSize
+    // bytes, as many as the buffer holds, and returns them in place through
+    // records.  Fails with error 100 when not even one whole record is left.
+    size_t viewRecords(size_t recordSize, size_t maxRecords, const uint8_t*& records, Site site);
+
+    uint64_t position() const { return position_; }
+
+    void close(Site site);
+
+private:
+    struct Window {
+        std::unique_ptr<uint8_t[]> bytes;
+        uint64_t start = 0;
+        size_t length = 0;
+        uint64_t lastUse = 0;
+    };
+
+    // Makes [position_, position_ + n) contiguous in one window and returns it.
+    Window& ensure(size_t n, Site site);
+
+    std::unique_ptr<InputFile> file_;
+    Window windows_[2];
+    uint64_t position_ = 0;
+    uint64_t physical_ = 0;  // where the platform file stands
+    uint64_t useClock_ = 0;
+};
+
+}  // namespace wad
