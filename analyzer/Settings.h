@@ -20,6 +20,8 @@ struct AnalyzerSettings {
     bool startupHealthAmmo = true;  // /I clears
     uint8_t painElementalSouls = 2; // /P, 0..50
     uint8_t detailLevel = 3;        // /D, 1..5
+
+    bool operator==(const AnalyzerSettings&) const = default;
 };
 
 // A switch number: leading blanks, an optional sign, then decimal digits

@@ -1,2 +1,365 @@
+// The WAD access library: map markers, the directory walk, the buffered
+// file and the checked output.
 #include <gtest/gtest.h>
-TEST(Nothing, Yet) {}
+
+#include "DirectoryWalker.h"
+#include "MemoryFileSystem.h"
+#include "ReportOutput.h"
+#include "TestText.h"
+#include "WadBuilder.h"
+#include "WadFormat.h"
+
+using namespace wadtest;
+
+namespace {
+
+struct MarkerCase {
+    std::string name;  // 8 bytes, NULs included
+    bool marker;
+    std::string mapName;
+};
+
+class MapMarkerTest : public testing::TestWithParam<MarkerCase> {};
+
+TEST_P(MapMarkerTest, RecognisesBothFormsOnly) {
+    const MarkerCase& c = GetParam();
+    wad::LumpName name{};
+    for (size_t i = 0; i < 8; ++i) name[i] = static_cast<uint8_t>(c.name[i]);
+    EXPECT_EQ(wad::isMapMarker(name), c.marker);
+    if (c.marker) {
+        EXPECT_EQ(wad::mapNameOf(name), c.mapName);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MapMarkerTest,
+    testing::Values(MarkerCase{std::string("E1M1\0\0\0\0", 8), true, "E1M1"},
+                    MarkerCase{std::string("MAP01\0\0\0", 8), true, "MAP01"},
+                    MarkerCase{std::string("E2M9\0\0\0\0", 8), true, "E2M9"},
+                    MarkerCase{std::string("EXMY\0\0\0\0", 8), true, "EXMY"},
+                    MarkerCase{std::string("MAP\0\0\0\0\0", 8), true, "MAP"},
+                    MarkerCase{std::string("E\0M\0\0\0\0\0", 8), true, "E"},
+                    MarkerCase{std::string("MAPAB\0\0\0", 8), true, "MAPAB"},
+                    MarkerCase{std::string("E1M10\0\0\0", 8), false, ""},
+                    MarkerCase{std::string("MAPINFO\0", 8), false, ""},
+                    MarkerCase{std::string("e1m1\0\0\0\0", 8), false, ""},
+                    MarkerCase{std::string("map01\0\0\0", 8), false, ""},
+                    MarkerCase{std::string("MAP01X\0\0", 8), false, ""},
+                    MarkerCase{std::string("E1M1\0\0\0X", 8), false, ""},
+                    MarkerCase{std::string("THINGS\0\0", 8), false, ""}));
+
+struct Call {
+    std::string map;
+    uint32_t filePos;
+    int32_t size;
+    std::string firstBytes;
+};
+
+// Runs a walk over the bytes and records every handler call; the handler
+// reads the first bytes of its lump, as real handlers do.
+struct Walk {
+    MemoryFileSystem fs;
+    std::vector<Call> calls;
+    bool result = false;
+    int error = 0;
+    wad::Site site{};
+
+    explicit Walk(const Bytes& bytes, bool announce = true, std::string_view handled = "THINGS") {
+        fs.addFile("test.wad", bytes);
+        wad::ReportOutput out(fs);
+        try {
+            wad::DirectoryWalker walker(fs, out);
+            result = walker.run("test.wad", "TEST.WAD", announce, wad::makeLumpName(handled),
+                                [&](wad::WadFile& file, const wad::DirectoryEntry& entry, const std::string& map) {
+                                    std::string first;
+                                    if (entry.size >= 2) {
+                                        file.seek(entry.filePos, wad::Site::ThingsSeek);
+                                        const uint8_t* b = file.view(2, wad::Site::ThingsRecord);
+                                        first = std::string(b, b + 2);
+                                    }
+                                    calls.push_back({map, entry.filePos, entry.size, first});
+                                    out.line("handled");
+                                });
+            out.finish();
+        } catch (const wad::RuntimeError& e) {
+            error = e.errorNumber();
+            site = e.site();
+            out.finish();
+        }
+    }
+    std::vector<std::string> lines() const { return splitLines(fs.standardOutputText()); }
+};
+
+TEST(DirectoryWalk, AnnouncesMapsAndHandsOverLumpsWithTheirMap) {
+    const Bytes bytes = WadBuilder()
+                            .lump("THINGS", Bytes{'a', 'b'})
+                            .marker("E1M1")
+                            .lump("THINGS", Bytes{'c', 'd'})
+                            .lump("SECTORS", Bytes{1, 2, 3})
+                            .marker("E1M2")
+                            .lump("THINGS", Bytes{'e', 'f'})
+                            .build();
+    Walk walk(bytes);
+    EXPECT_TRUE(walk.result);
+    EXPECT_EQ(walk.lines(), (std::vector<std::string>{"WAD file used: TEST.WAD", "Number of lumps: 6", "", "handled",
+                                                      "Found map: E1M1", "handled", "Found map: E1M2", "handled"}));
+    ASSERT_EQ(walk.calls.size(), 3u);
+    EXPECT_EQ(walk.calls[0].map, "");
+    EXPECT_EQ(walk.calls[0].firstBytes, "ab");
+    EXPECT_EQ(walk.calls[1].map, "E1M1");
+    EXPECT_EQ(walk.calls[1].firstBytes, "cd");
+    EXPECT_EQ(walk.calls[2].map, "E1M2");
+    EXPECT_EQ(walk.calls[2].firstBytes, "ef");
+}
+
+TEST(DirectoryWalk, WithoutAnnouncementsTheMapStillChanges) {
+    const Bytes bytes =
+        WadBuilder().marker("MAP01").lump("THINGS", Bytes{1, 2}).marker("MAP02").lump("THINGS", Bytes{3, 4}).build();
+    Walk walk(bytes, false);
+    EXPECT_EQ(walk.lines(), (std::vector<std::string>{"WAD file used: TEST.WAD", "Number of lumps: 4", "", "handled",
+                                                      "handled"}));
+    ASSERT_EQ(walk.calls.size(), 2u);
+    EXPECT_EQ(walk.calls[0].map, "MAP01");
+    EXPECT_EQ(walk.calls[1].map, "MAP02");
+}
+
+TEST(DirectoryWalk, ResumesRightBehindTheHandledEntryWhenTheDirectoryComesFirst) {
+    // The handler reads data behind the directory; the walk must come back
+    // to the entry after the handled one and stop after lumpCount entries.
+    const Bytes bytes = WadBuilder()
+                            .directoryFirst()
+                            .marker("MAP01")
+                            .lump("THINGS", Bytes{'x', 'y'})
+                            .marker("MAP02")
+                            .lump("THINGS", Bytes{'z', 'w'})
+                            .build();
+    Walk walk(bytes);
+    EXPECT_TRUE(walk.result);
+    ASSERT_EQ(walk.calls.size(), 2u);
+    EXPECT_EQ(walk.calls[0].firstBytes, "xy");
+    EXPECT_EQ(walk.calls[1].map, "MAP02");
+    EXPECT_EQ(walk.calls[1].firstBytes, "zw");
+}
+
+TEST(DirectoryWalk, HandlesOnlyTheExactEightByteName) {
+    const Bytes bytes = WadBuilder()
+                            .lump(std::string_view("THINGS\0X", 8), Bytes{1, 1})
+                            .lump("THING", Bytes{2, 2})
+                            .lump("things", Bytes{3, 3})
+                            .lump("THINGSS", Bytes{4, 4})
+                            .lump("THINGS", Bytes{5, 5})
+                            .build();
+    Walk walk(bytes);
+    ASSERT_EQ(walk.calls.size(), 1u);
+    EXPECT_EQ(walk.calls[0].firstBytes, std::string("\5\5", 2));
+}
+
+TEST(DirectoryWalk, MarkersAreNeverHandled) {
+    Walk walk(WadBuilder().marker("MAP01").build(), true, "MAP01");
+    EXPECT_TRUE(walk.calls.empty());
+}
+
+struct HeaderCase {
+    std::string label;
+    Bytes bytes;
+    bool result;
+    int error;
+    std::vector<std::string> lines;
+};
+
+class HeaderTest : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderTest, WritesTheLinesUpToTheFailure) {
+    const HeaderCase& c = GetParam();
+    Walk walk(c.bytes);
+    EXPECT_EQ(walk.result, c.result);
+    EXPECT_EQ(walk.error, c.error);
+    EXPECT_EQ(walk.lines(), c.lines);
+}
+
+const std::vector<std::string> kCountZero = {"WAD file used: TEST.WAD", "Number of lumps: 0", ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, HeaderTest,
+    testing::Values(
+        HeaderCase{"iwad", WadBuilder().identification("IWAD").build(), true, 0, kCountZero},
+        HeaderCase{"lowercase", WadBuilder().identification("iwad").build(), false, 0,
+                   {"File TEST.WAD is not a valid WAD file."}},
+        HeaderCase{"wad2", WadBuilder().identification("WAD2").build(), false, 0,
+                   {"File TEST.WAD is not a valid WAD file."}},
+        HeaderCase{"negativeCount", WadBuilder().lumpCount(-3).build(), true, 0,
+                   {"WAD file used: TEST.WAD", "Number of lumps: -3", ""}},
+        HeaderCase{"zeroCountOffsetBeyondEnd", WadBuilder().directoryOffset(0xFFFFFFF0u).build(), true, 0,
+                   kCountZero},
+        HeaderCase{"offsetBeyondEnd", WadBuilder().lumpCount(1).directoryOffset(5000).build(), false, 100,
+                   {"WAD file used: TEST.WAD", "Number of lumps: 1", ""}},
+        HeaderCase{"highOffset", WadBuilder().lumpCount(1).directoryOffset(0xFFFFFFF0u).build(), false, 100,
+                   {"WAD file used: TEST.WAD", "Number of lumps: 1", ""}},
+        HeaderCase{"directoryShort", WadBuilder().marker("MAP01").lumpCount(3).build(), false, 100,
+                   {"WAD file used: TEST.WAD", "Number of lumps: 3", "", "Found map: MAP01"}},
+        HeaderCase{"hugeCountShortDirectory", WadBuilder().marker("E1M1").lumpCount(INT32_MAX).build(), false, 100,
+                   {"WAD file used: TEST.WAD", "Number of lumps: 2147483647", "", "Found map: E1M1"}}),
+    [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.label; });
+
+TEST(DirectoryWalk, EveryCutOfAFileEndsInAShortReadAtTheRightStep) {
+    const Bytes whole = WadBuilder().marker("MAP01").lump("THINGS", Bytes(20, 7)).marker("MAP02").build();
+    const Walk complete(whole);
+    const std::vector<std::string> all = complete.lines();
+    const size_t directoryStart = whole.size() - 3 * 16;
+    for (size_t length = 0; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        const Walk walk(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+        // Lines that a cut at this length still lets through.
+        size_t expected = 0;
+        wad::Site site = wad::Site::WadIdentification;
+        if (length >= 4) expected = 1, site = wad::Site::WadLumpCount;
+        if (length >= 8) expected = 3, site = wad::Site::WadDirectoryOffset;
+        if (length >= 12) site = wad::Site::WadDirectoryEntry;
+        if (length >= directoryStart + 16) expected = 4;               // MAP01
+        if (length >= directoryStart + 32) expected = 5;               // THINGS handled
+        if (length >= directoryStart + 48) expected = 6;
+        // Behind the header, the data lies before the directory, so a cut
+        // inside the data still leaves no whole entry.
+        EXPECT_EQ(walk.error, 100);
+        EXPECT_EQ(walk.site, site);
+        EXPECT_EQ(walk.lines(), std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(expected)));
+    }
+}
+
+TEST(FileExists, IsTrueOnlyForAFileThatOpens) {
+    MemoryFileSystem fs;
+    fs.addFile("here.wad", {});
+    EXPECT_TRUE(wad::fileExists(fs, "here.wad"));
+    EXPECT_FALSE(wad::fileExists(fs, "missing.wad"));
+    EXPECT_FALSE(wad::fileExists(fs, ""));
+    fs.failCall(fs.callCount() + 2, EIO);  // the close of the next probe
+    EXPECT_FALSE(wad::fileExists(fs, "here.wad"));
+    EXPECT_EQ(fs.standardOutputText(), "");
+}
+
+TEST(WadFileBuffer, ReadsWholeRecordsAcrossShortPlatformReads) {
+    MemoryFileSystem fs;
+    Bytes bytes;
+    for (int i = 0; i < 1000; ++i) bytes.push_back(static_cast<uint8_t>(i));
+    fs.addFile("f", bytes);
+    fs.limitReadChunk(7);
+    std::unique_ptr<wad::InputFile> input;
+    ASSERT_EQ(fs.openInput("f", input), 0);
+    wad::WadFile file(std::move(input));
+    size_t seen = 0;
+    while (seen < 990) {
+        const uint8_t* records = nullptr;
+        const size_t run = file.viewRecords(10, (990 - seen) / 10, records, wad::Site::ThingsRecord);
+        ASSERT_GE(run, 1u);
+        for (size_t i = 0; i < run * 10; ++i) ASSERT_EQ(records[i], static_cast<uint8_t>(seen + i));
+        seen += run * 10;
+    }
+    EXPECT_EQ(file.position(), 990u);
+}
+
+TEST(WadFileBuffer, SeeksInsideTheWindowsCostNoPlatformCall) {
+    MemoryFileSystem fs;
+    fs.addFile("f", Bytes(4 * wad::WadFile::kWindowSize, 1));
+    std::unique_ptr<wad::InputFile> input;
+    ASSERT_EQ(fs.openInput("f", input), 0);
+    wad::WadFile file(std::move(input));
+    file.seek(3 * wad::WadFile::kWindowSize, wad::Site::WadDirectorySeek);
+    file.view(16, wad::Site::WadDirectoryEntry);
+    file.seek(100, wad::Site::ThingsSeek);
+    file.view(10, wad::Site::ThingsRecord);
+    const uint64_t calls = fs.callCount();
+    // Back and forth between the directory and the lump, as a walk over
+    // many small maps does.
+    for (uint32_t i = 1; i < 1000; ++i) {
+        file.seek(static_cast<uint32_t>(3 * wad::WadFile::kWindowSize + 16 * i), wad::Site::WadResumeSeek);
+        file.view(16, wad::Site::WadDirectoryEntry);
+        file.seek(100 + 10 * i, wad::Site::ThingsSeek);
+        file.view(10, wad::Site::ThingsRecord);
+    }
+    EXPECT_EQ(fs.callCount(), calls);
+}
+
+TEST(WadFileBuffer, APlatformFailureCarriesItsErrno) {
+    MemoryFileSystem fs;
+    fs.addFile("f", Bytes(100, 0));
+    std::unique_ptr<wad::InputFile> input;
+    ASSERT_EQ(fs.openInput("f", input), 0);
+    wad::WadFile file(std::move(input));
+    fs.failCall(fs.callCount() + 1, EIO);
+    try {
+        file.view(4, wad::Site::WadIdentification);
+        FAIL() << "no failure";
+    } catch (const wad::RuntimeError& e) {
+        EXPECT_EQ(e.errorNumber(), EIO);
+        EXPECT_EQ(e.site(), wad::Site::WadIdentification);
+    }
+}
+
+TEST(FailureLine, HasThreeDigitsAndTheLocation) {
+    EXPECT_EQ(wad::failureLine(wad::RuntimeError(2, wad::Site::ReportCreate)), "Runtime error 002 at 0002:0002.");
+    EXPECT_EQ(wad::failureLine(wad::RuntimeError(100, wad::Site::ThingsRecord)), "Runtime error 100 at 0003:0002.");
+    EXPECT_EQ(wad::failureLine(wad::RuntimeError(21, wad::Site::WadIdentification)),
+              "Runtime error 021 at 0001:0002.");
+}
+
+TEST(ReportOutputStream, WritesLineByLineOnATerminalAndBuffersOtherwise) {
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal);
+        MemoryFileSystem fs;
+        fs.setStandardOutputTerminal(terminal);
+        wad::ReportOutput out(fs);
+        for (int i = 0; i < 10; ++i) out.line("line");
+        EXPECT_EQ(fs.standardOutputWrites(), terminal ? 10u : 0u);
+        out.finish();
+        EXPECT_EQ(fs.standardOutputText(), crlf(std::vector<std::string>(10, "line")));
+    }
+}
+
+TEST(ReportOutputStream, IntegersArePlainDecimal) {
+    MemoryFileSystem fs;
+    wad::ReportOutput out(fs);
+    for (const int32_t v : {0, 7, -7, INT32_MAX, INT32_MIN}) {
+        out.write(v);
+        out.endLine();
+    }
+    out.finish();
+    EXPECT_EQ(fs.standardOutputText(), crlf({"0", "7", "-7", "2147483647", "-2147483648"}));
+}
+
+TEST(ReportOutputStream, AFailedReportWriteIsError101AndTheConsoleGetsTheFailureLine) {
+    MemoryFileSystem fs;
+    fs.limitFile("out.txt", 10);
+    const int status = wad::runWithReportOutput(fs, [](wad::ReportOutput& out) {
+        out.line("banner");
+        out.redirect("out.txt");
+        out.line("0123456789abcdef");
+        return 0;
+    });
+    EXPECT_EQ(status, 101);
+    EXPECT_EQ(fs.standardOutputText(), crlf({"banner", "Runtime error 101 at 0002:0003."}));
+    EXPECT_EQ(fs.text("out.txt"), "0123456789");
+}
+
+TEST(ReportOutputStream, AFailedConsoleWriteCarriesItsErrno) {
+    MemoryFileSystem fs;
+    const int status = wad::runWithReportOutput(fs, [&](wad::ReportOutput& out) {
+        out.line("banner");
+        fs.failCall(fs.callCount() + 1, ENOSPC);
+        return 0;
+    });
+    EXPECT_EQ(status, ENOSPC);
+}
+
+TEST(ReportOutputStream, ARedirectedReportIsCompleteAfterAFailure) {
+    MemoryFileSystem fs;
+    const int status = wad::runWithReportOutput(fs, [](wad::ReportOutput& out) -> int {
+        out.redirect("out.txt");
+        out.line("before");
+        throw wad::RuntimeError(100, wad::Site::ThingsRecord);
+    });
+    EXPECT_EQ(status, 100);
+    EXPECT_EQ(fs.text("out.txt"), crlf({"before"}));
+    EXPECT_EQ(fs.standardOutputText(), crlf({"Runtime error 100 at 0003:0002."}));
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+// korva's analysis: the tally with its filter and find lines, the derived
+// statistics and the ratio text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "MemoryFileSystem.h"
+#include "Report.h"
+#include "Statistics.h"
+#include "Tally.h"
+#include "TestText.h"
+#include "WadBuilder.h"
+
+using namespace korva;
+using namespace wadtest;
+
+namespace {
+
+// ---- statistics ----
+
+struct StatisticsCase {
+    std::string label;
+    std::vector<std::pair<TallySlot, int32_t>> counts;
+    void (*settings)(AnalyzerSettings&);
+    std::vector<std::pair<TallySlot, int32_t>> slots;  // expected slot values
+    int32_t monsterCount;
+    double healthRatio;
+    double ammoRatio;
+};
+
+void defaults(AnalyzerSettings&) {}
+
+class StatisticsTest : public testing::TestWithParam<StatisticsCase> {};
+
+TEST_P(StatisticsTest, DerivesTheTotals) {
+    const StatisticsCase& c = GetParam();
+    TallyTable table{};
+    for (auto [slot, count] : c.counts) table[slot] = count;
+    AnalyzerSettings settings;
+    c.settings(settings);
+    const MapStatistics stats = computeMapStatistics(table, settings, 42);
+    EXPECT_EQ(stats.thingCount, 42);
+    for (auto [slot, value] : c.slots) EXPECT_EQ(table[slot], value) << "slot " << int(slot);
+    EXPECT_EQ(stats.monsterCount, c.monsterCount);
+    EXPECT_DOUBLE_EQ(stats.healthRatio, c.healthRatio);
+    EXPECT_DOUBLE_EQ(stats.ammoRatio, c.ammoRatio);
+    EXPECT_EQ(table[UnusedSlot], 0);
+}
+
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, StatisticsTest,
+    testing::Values(
+        StatisticsCase{"emptyLump", {}, defaults,
+                       {{TotalBullets, 0}, {TotalShells, 0}, {TotalRockets, 0}, {TotalCells, 0},
+                        {TotalHealth, 100}, {TotalArmor, 0}, {TotalAmmoDamage, 50}, {TotalMonsterStrength, 0}},
+                       0, 0.0, 0.0},
+        StatisticsCase{"shellBoxesWithoutShotgun", {{ShellBoxes, 3}}, defaults,
+                       {{TotalShells, 60}, {TotalAmmoDamage, 50}}, 0, 0.0, 0.0},
+        StatisticsCase{"shellBoxesWithShotgun", {{ShellBoxes, 3}, {Shotguns, 1}}, defaults,
+                       {{TotalShells, 68}, {TotalAmmoDamage, 526}}, 0, 0.0, 0.0},
+        StatisticsCase{"backpack", {{Backpacks, 1}}, defaults,
+                       {{TotalBullets, 10}, {TotalShells, 4}, {TotalRockets, 1}, {TotalCells, 20},
+                        {TotalAmmoDamage, 60}},
+                       0, 0.0, 0.0},
+        StatisticsCase{"sergeant", {{Sergeants, 1}}, defaults,
+                       {{TotalShells, 4}, {TotalAmmoDamage, 50}, {TotalMonsterStrength, 3}}, 1, 0.03, 0.06},
+        StatisticsCase{"sergeantWithoutDrops", {{Sergeants, 1}},
+                       [](AnalyzerSettings& s) { s.ammoFromMonsters = false; }, {{TotalShells, 0}}, 1, 0.03, 0.06},
+        StatisticsCase{"sergeantAndSuperShotgun", {{Sergeants, 1}, {SuperShotguns, 1}}, defaults,
+                       {{TotalShells, 12}, {TotalAmmoDamage, 134}}, 1, 0.03, 3.0 / 134},
+        StatisticsCase{"fourTroopers", {{Troopers, 4}}, defaults,
+                       {{TotalBullets, 20}, {TotalAmmoDamage, 70}, {TotalMonsterStrength, 8}}, 4, 0.08, 8.0 / 70},
+        StatisticsCase{"painElementals", {{PainElementals, 3}, {LostSouls, 1}}, defaults,
+                       {{LostSouls, 7}, {TotalMonsterStrength, 190}}, 10, 1.9, 3.8},
+        StatisticsCase{"painElementalsWithoutSouls", {{PainElementals, 3}, {LostSouls, 1}},
+                       [](AnalyzerSettings& s) { s.painElementalSouls = 0; },
+                       {{LostSouls, 1}, {TotalMonsterStrength, 130}}, 4, 1.3, 2.6},
+        StatisticsCase{"fiftySoulsEach", {{PainElementals, 2}},
+                       [](AnalyzerSettings& s) { s.painElementalSouls = 50; },
+                       {{LostSouls, 100}, {TotalMonsterStrength, 1080}}, 102, 10.8, 21.6},
+        StatisticsCase{"megasphere", {{Megaspheres, 1}}, defaults, {{TotalHealth, 300}, {TotalArmor, 200}}, 0, 0.0,
+                       0.0},
+        StatisticsCase{"rocketsNeedALauncher", {{RocketBoxes, 2}, {SingleRockets, 1}}, defaults,
+                       {{TotalRockets, 11}, {TotalAmmoDamage, 50}}, 0, 0.0, 0.0},
+        StatisticsCase{"cellsWithBfg", {{EnergyPacks, 1}, {Bfg9000s, 1}}, defaults,
+                       {{TotalCells, 140}, {TotalAmmoDamage, 330}}, 0, 0.0, 0.0},
+        StatisticsCase{"launcherAndPlasma", {{RocketLaunchers, 1}, {PlasmaGuns, 1}, {Chainguns, 1}}, defaults,
+                       {{TotalRockets, 2}, {TotalCells, 40}, {TotalBullets, 20}, {TotalAmmoDamage, 20 + 40 + 80 + 50}},
+                       0, 0.0, 0.0},
+        // 400 * 5370000 = 2148000000, which wraps to -2146967296.
+        StatisticsCase{"strengthWraps", {{Cyberdemons, 5370000}}, defaults, {{TotalMonsterStrength, -2146967296}},
+                       5370000, -2146967296.0 / 100, -2146967296.0 / 50},
+        StatisticsCase{"countWraps", {{Imps, INT32_MAX}, {Demons, 2}}, defaults,
+                       {{TotalMonsterStrength, static_cast<int32_t>(0xFFFFFFFAu + 28u)}}, INT32_MIN + 1,
+                       22.0 / 100, 22.0 / 50},
+        StatisticsCase{"withoutStartup", {{Stimpaks, 1}, {BulletClips, 1}, {Troopers, 1}},
+                       [](AnalyzerSettings& s) { s.startupHealthAmmo = false; },
+                       {{TotalHealth, 10}, {TotalAmmoDamage, 15}, {TotalBullets, 15}}, 1, 0.2, 2.0 / 15},
+        StatisticsCase{"zeroOverZero", {}, [](AnalyzerSettings& s) { s.startupHealthAmmo = false; },
+                       {{TotalHealth, 0}, {TotalAmmoDamage, 0}}, 0, 0.0, 0.0},
+        StatisticsCase{"strengthOverZero", {{Imps, 1}}, [](AnalyzerSettings& s) { s.startupHealthAmmo = false; },
+                       {{TotalHealth, 0}, {TotalAmmoDamage, 0}}, 1, kInfinity, kInfinity}),
+    [](const testing::TestParamInfo<StatisticsCase>& info) { return info.param.label; });
+
+TEST(Statistics, ANegativeStrengthOverZeroIsMinusInfinity) {
+    TallyTable table{};
+    table[Cyberdemons] = 5370000;
+    AnalyzerSettings settings;
+    settings.startupHealthAmmo = false;
+    const MapStatistics stats = computeMapStatistics(table, settings, 0);
+    EXPECT_EQ(stats.healthRatio, -kInfinity);
+    EXPECT_EQ(formatRatio(stats.healthRatio), "-infinite");
+}
+
+TEST(Statistics, TheStartupStepLeavesTheAmmoTotalsAlone) {
+    TallyTable on{};
+    on[BulletBoxes] = 1;
+    on[FourShells] = 2;
+    TallyTable off = on;
+    AnalyzerSettings settings;
+    computeMapStatistics(on, settings, 0);
+    settings.startupHealthAmmo = false;
+    computeMapStatistics(off, settings, 0);
+    for (TallySlot slot : {TotalBullets, TotalShells, TotalRockets, TotalCells}) EXPECT_EQ(on[slot], off[slot]);
+    EXPECT_EQ(on[TotalHealth], off[TotalHealth] + 100);
+    EXPECT_EQ(on[TotalAmmoDamage], off[TotalAmmoDamage] + 50);
+}
+
+// ---- ratio text ----
+
+struct RatioCase {
+    double value;
+    std::string text;
+};
+
+class RatioTest : public testing::TestWithParam<RatioCase> {};
+
+TEST_P(RatioTest, FormatsFixedPointWithFiveDecimals) { EXPECT_EQ(formatRatio(GetParam().value), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, RatioTest,
+    testing::Values(RatioCase{1.0 / 64, "0.01563"}, RatioCase{5.0 / 64, "0.07813"}, RatioCase{1.0 / 3, "0.33333"},
+                    RatioCase{4000000.0 / 3, "1333333.33330"}, RatioCase{0.0, "0.00000"},
+                    RatioCase{2.5, "2.50000"}, RatioCase{2.0 / 3, "0.66667"}, RatioCase{0.05, "0.05000"},
+                    RatioCase{0.0000049, "0.00000"}, RatioCase{0.9999995, "1.00000"},
+                    RatioCase{0.000005, "0.00001"}, RatioCase{-0.0000001, "-0.00000"},
+                    RatioCase{2147483647.0, "2147483647.00000"}, RatioCase{-2147483648.0, "-2147483648.00000"},
+                    RatioCase{0.03, "0.03000"}, RatioCase{8.0 / 70, "0.11429"}, RatioCase{-1.0 / 64, "-0.01563"},
+                    RatioCase{9.999995, "10.00000"}, RatioCase{99999.999995, "100000.00000"},
+                    RatioCase{123456.123456, "123456.12346"}, RatioCase{0.0000051, "0.00001"},
+                    RatioCase{-0.0, "0.00000"}, RatioCase{kInfinity, "infinite"},
+                    RatioCase{-kInfinity, "-infinite"}));
+
+// ---- tally ----
+
+struct TallyRun {
+    MemoryFileSystem fs;
+    TallyTable table{};
+    int32_t thingCount = 0;
+    int error = 0;
+
+    TallyRun(const Bytes& lump, const AnalyzerSettings& settings, std::optional<int32_t> size = std::nullopt) {
+        Bytes bytes(12, 0);  // stands in for a header in front of the lump
+        bytes.insert(bytes.end(), lump.begin(), lump.end());
+        fs.addFile("f", bytes);
+        std::unique_ptr<wad::InputFile> input;
+        fs.openInput("f", input);
+        wad::WadFile file(std::move(input));
+        table.fill(99);
+        wad::DirectoryEntry entry;
+        entry.filePos = 12;
+        entry.size = size.value_or(static_cast<int32_t>(lump.size()));
+        wad::ReportOutput out(fs);
+        try {
+            thingCount = tallyThings(file, entry, settings, out, table);
+            out.finish();
+        } catch (const wad::RuntimeError& e) {
+            error = e.errorNumber();
+            out.finish();
+        }
+    }
+    std::vector<std::string> lines() const { return splitLines(fs.standardOutputText()); }
+};
+
+struct FilterCase {
+    bool allSkills;
+    bool netgameThings;
+    uint16_t flags;
+    bool counted;
+};
+
+class FilterTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterTest, CountsByTheSkillAndMultiplayerBits) {
+    const FilterCase& c = GetParam();
+    AnalyzerSettings settings;
+    settings.allSkills = c.allSkills;
+    settings.netgameThings = c.netgameThings;
+    EXPECT_EQ(isThingExcluded(c.flags, settings), !c.counted);
+    const TallyRun run(thingsLump({{0, 0, 0, 3001, c.flags}}), settings);
+    EXPECT_EQ(run.table[Imps], c.counted ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, FilterTest,
+    testing::Values(FilterCase{false, false, 7, true}, FilterCase{false, false, 4, true},
+                    FilterCase{false, false, 0, false}, FilterCase{false, false, 1, false},
+                    FilterCase{false, false, 2, false}, FilterCase{false, false, 3, false},
+                    FilterCase{false, false, 20, false}, FilterCase{false, false, 0xFFEF, true},
+                    FilterCase{true, false, 0, true}, FilterCase{true, false, 20, false},
+                    FilterCase{false, true, 20, true}, FilterCase{false, true, 16, false},
+                    FilterCase{true, true, 0, true}, FilterCase{true, true, 16, true},
+                    FilterCase{true, true, 0xFFFF, true}));
+
+TEST(Tally, EachCountedTypeFillsItsOwnSlot) {
+    const std::vector<std::pair<uint16_t, TallySlot>> types = {
+        {2048, BulletBoxes}, {2007, BulletClips},   {2049, ShellBoxes},    {2008, FourShells},
+        {2046, RocketBoxes}, {2010, SingleRockets}, {17, EnergyPacks},     {2047, EnergyCells},
+        {2005, Chainsaws},   {2001, Shotguns},      {82, SuperShotguns},   {2002, Chainguns},
+        {2003, RocketLaunchers}, {2004, PlasmaGuns}, {2006, Bfg9000s},    {8, Backpacks},
+        {2011, Stimpaks},    {2012, Medikits},      {2014, HealthPotions}, {2015, SpiritualArmor},
+        {2018, GreenArmor},  {2019, BlueArmor},     {83, Megaspheres},     {2013, SoulSpheres},
+        {2023, BerserkPacks}, {3004, Troopers},     {9, Sergeants},        {3001, Imps},
+        {84, SsSoldiers},    {65, HeavyWeaponDudes}, {3002, Demons},       {58, Spectres},
+        {3006, LostSouls},   {3005, Cacodemons},    {69, HellKnights},     {3003, BaronsOfHell},
+        {68, Arachnotrons},  {64, ArchViles},       {71, PainElementals},  {66, Revenants},
+        {67, Mancubi},       {7, Spiderdemons},     {16, Cyberdemons},     {2022, Invulnerabilities},
+        {2024, PartialInvisibilities}, {2025, RadiationSuits}, {2026, ComputerMaps}, {2045, LightVisors},
+        {5, BlueKeys},       {40, BlueSkullkeys},   {13, RedKeys},         {38, RedSkullkeys},
+        {6, YellowKeys},     {39, YellowSkullkeys},
+    };
+    ASSERT_EQ(types.size(), 54u);
+    std::vector<Thing> things;
+    for (size_t i = 0; i < types.size(); ++i)
+        for (size_t n = 0; n <= i; ++n) things.push_back({0, 0, 0, types[i].first, 7});
+    const TallyRun run(thingsLump(things), AnalyzerSettings{});
+    for (size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(slotForThingType(types[i].first), types[i].second);
+        EXPECT_EQ(run.table[types[i].second], static_cast<int32_t>(i + 1)) << "type " << types[i].first;
+    }
+    for (TallySlot slot : {TotalBullets, TotalShells, TotalRockets, TotalCells, TotalHealth, TotalArmor,
+                           TotalAmmoDamage, UnusedSlot, TotalMonsterStrength})
+        EXPECT_EQ(run.table[slot], 0);
+    EXPECT_EQ(slotForThingType(1), std::nullopt);
+    EXPECT_EQ(slotForThingType(0), std::nullopt);
+    EXPECT_EQ(slotForThingType(65535), std::nullopt);
+}
+
+TEST(Tally, AnUnknownTypeChangesNoSlot) {
+    const TallyRun run(thingsLump({{0, 0, 0, 1, 7}, {0, 0, 0, 0xFFFF, 7}, {0, 0, 0, 3001 + 65536 / 2, 7}}),
+                       AnalyzerSettings{});
+    EXPECT_EQ(run.thingCount, 3);
+    for (int32_t v : run.table) EXPECT_EQ(v, 0);
+}
+
+struct SizeCase {
+    int32_t size;
+    int32_t thingCount;
+    bool reads;
+};
+
+class ThingCountTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ThingCountTest, IsTheSizeDividedByTen) {
+    // Three imps in the file; the entry's size says how many are read.
+    const TallyRun run(thingsLump({{0, 0, 0, 3001, 7}, {0, 0, 0, 3001, 7}, {0, 0, 0, 3001, 7}}), AnalyzerSettings{},
+                       GetParam().size);
+    EXPECT_EQ(run.error, 0);
+    EXPECT_EQ(run.thingCount, GetParam().thingCount);
+    EXPECT_EQ(run.table[Imps], GetParam().reads ? GetParam().thingCount : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ThingCountTest,
+                         testing::Values(SizeCase{0, 0, false}, SizeCase{9, 0, false}, SizeCase{25, 2, true},
+                                         SizeCase{30, 3, true}, SizeCase{-5, 0, false}, SizeCase{-25, -2, false},
+                                         SizeCase{INT32_MIN, -214748364, false}));
+
+TEST(Tally, ALumpPastTheEndFailsAtTheFirstIncompleteRecord) {
+    AnalyzerSettings settings;
+    settings.findItemType = 3001;
+    const TallyRun run(thingsLump({{1, 2, 0, 3001, 7}, {3, 4, 0, 3001, 7}}), settings, 25);
+    EXPECT_EQ(run.error, 0);
+    const TallyRun cut(thingsLump({{1, 2, 0, 3001, 7}, {3, 4, 0, 3001, 7}}), settings, 30);
+    EXPECT_EQ(cut.error, 100);
+    EXPECT_EQ(cut.lines(), (std::vector<std::string>{"Found item 3001 as #0 at X: 1 Y: 2", "",
+                                                     "Found item 3001 as #1 at X: 3 Y: 4", ""}));
+    const TallyRun huge(thingsLump({{1, 2, 0, 3001, 7}}), settings, INT32_MAX);
+    EXPECT_EQ(huge.error, 100);
+}
+
+TEST(Tally, FindsEveryRecordOfTheTypeWhateverItsFlags) {
+    AnalyzerSettings settings;
+    settings.findItemType = 3004;
+    std::vector<Thing> things(6, Thing{0, 0, 0, 3001, 7});
+    things[0] = {-10, -20, 0, 3004, 7};
+    things[5] = {-32768, 32767, 0, 3004, 23};
+    const TallyRun run(thingsLump(things), settings);
+    EXPECT_EQ(run.lines(), (std::vector<std::string>{"Found item 3004 as #0 at X: -10 Y: -20", "",
+                                                     "Found item 3004 as #5 at X: -32768 Y: 32767", ""}));
+    EXPECT_EQ(run.table[Troopers], 1);
+}
+
+struct FindCase {
+    int32_t findItemType;
+    uint16_t type;
+    bool found;
+};
+
+class FindTest : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindTest, ComparesTheTypeAsASigned16BitValue) {
+    AnalyzerSettings settings;
+    settings.findItemType = GetParam().findItemType;
+    const TallyRun run(thingsLump({{5, 6, 0, GetParam().type, 0}}), settings);
+    EXPECT_EQ(!run.lines().empty(), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FindTest,
+                         testing::Values(FindCase{-1, 65535, false}, FindCase{0, 0, true}, FindCase{0, 32768, false},
+                                         FindCase{0, 65535, false}, FindCase{4999, 4999, true},
+                                         FindCase{3001, 3001 + 32768, false}, FindCase{3001, 3001 + 65536 / 2, false},
+                                         FindCase{1, 1, true}));
+
+TEST(Tally, NothingCarriesOverToTheNextLump) {
+    MemoryFileSystem fs;
+    Bytes bytes = thingsLump({{0, 0, 0, 3001, 7}, {0, 0, 0, 3001, 7}});
+    const Bytes second = thingsLump({{0, 0, 0, 9, 7}});
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    fs.addFile("f", bytes);
+    std::unique_ptr<wad::InputFile> input;
+    fs.openInput("f", input);
+    wad::WadFile file(std::move(input));
+    wad::ReportOutput out(fs);
+    TallyTable table{};
+    AnalyzerSettings settings;
+    tallyThings(file, {0, 20, {}}, settings, out, table);
+    computeMapStatistics(table, settings, 2);
+    EXPECT_EQ(table[Imps], 2);
+    tallyThings(file, {20, 10, {}}, settings, out, table);
+    EXPECT_EQ(table[Imps], 0);
+    EXPECT_EQ(table[Sergeants], 1);
+    EXPECT_EQ(table[TotalHealth], 0);
+}
+
+}  // namespace
