@@ -1,0 +1,300 @@
+// Black-box tests of the korva executable.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "Process.h"
+#include "TestText.h"
+#include "WadBuilder.h"
+
+using namespace wadtest;
+
+namespace {
+
+const std::string kKorva = KORVA_EXE;
+const std::string kBanner = "KORVA 1.0 - things analyzer for DOOM WAD files";
+
+ProcessResult korva(const TempFolder& dir, const std::vector<std::string>& arguments) {
+    return runProcess(kKorva, arguments, dir.path());
+}
+
+// The fixture map of the golden reports.
+Bytes fixtureWad() {
+    std::vector<Thing> things = {
+        {0, 0, 0, 3004, 7},    {0, 0, 0, 3004, 4},    {0, 0, 0, 3006, 7}, {0, 0, 0, 3006, 7},
+        {0, 0, 0, 3006, 7},    {0, 0, 0, 71, 7},      {0, 0, 0, 71, 7},   {0, 0, 0, 2023, 7},
+        {0, 0, 0, 2023, 7},    {0, 0, 0, 2024, 7},    {0, 0, 0, 2001, 7}, {0, 0, 0, 2008, 7},
+        {0, 0, 0, 2011, 7},    {0, 0, 0, 5, 7},       {0, 0, 0, 2018, 7}, {0, 0, 0, 3001, 3},
+    };
+    return WadBuilder().marker("MAP01").lump("THINGS", thingsLump(things)).build();
+}
+
+// The report blocks of the fixture map, in order, one per detail level.
+const std::vector<std::vector<std::string>> kFixtureBlocks = {
+    {"GENERAL MAP INFORMATION", "Total number of things on the map:   16",
+     "Total number of monsters on the map: 11", ""},
+    {"GAMEPLAY MAP INFORMATION", "Total monster strength: 154", "Total ammo damage:      144",
+     "Total health:           310", "Total armor:            100", ""},
+    {"AMMO COUNTS", "Bullets:                10", "Shells:                 12", "Rockets:                0",
+     "Cells:                  0", "", "DIFFICULTY ANALYSIS", "Hitpoints/Health ratio: 0.49677",
+     "Hitpoints/Ammo ratio:   1.06944", ""},
+    {"MONSTER COUNTS", "Troopers:               2", "Lost Souls:             7", "Pain Elementals:        2", "",
+     "WEAPONS", "Berserk Packs:          2", "Shotguns:               1", "", "MISCELLANEOUS ITEMS",
+     "Partial Invisibilities: 1", "", "KEYS", "Blue Keys:              1", ""},
+    {"VERY SPECIFIC AMMO ITEMS", "4 Shells:               1", "", "VERY SPECIFIC HEALTH AND ARMOR ITEMS",
+     "Stimpaks:               1", "Berserk packs:          2", "Green Armor:            1", ""},
+};
+
+std::vector<std::string> fixtureOutput(int level) {
+    std::vector<std::string> lines = {kBanner, "", "WAD file used: FIXTURE.WAD", "Number of lumps: 2", "",
+                                      "Found map: MAP01", "Analyzing things for MAP01 of FIXTURE.WAD...", ""};
+    for (int block = 0; block < level; ++block)
+        lines.insert(lines.end(), kFixtureBlocks[block].begin(), kFixtureBlocks[block].end());
+    return lines;
+}
+
+class GoldenReportTest : public testing::TestWithParam<int> {};
+
+TEST_P(GoldenReportTest, OnTheConsoleAndInAReportFile) {
+    TempFolder dir;
+    dir.write("fixture.wad", fixtureWad());
+    const int level = GetParam();
+    const std::string levelSwitch = "/D" + std::to_string(level);
+    const ProcessResult console = korva(dir, {"fixture.wad", levelSwitch});
+    EXPECT_EQ(console.status, 0);
+    EXPECT_EQ(console.err, "");
+    EXPECT_EQ(console.out, crlf(fixtureOutput(level)));
+
+    const ProcessResult toFile = korva(dir, {"fixture.wad", "/Rreport.txt", levelSwitch});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(toFile.out, crlf({kBanner, ""}));
+    EXPECT_EQ(readWholeFile(dir / "report.txt"), crlf(fixtureOutput(level)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GoldenReportTest, testing::Values(1, 2, 3, 4, 5));
+
+TEST(KorvaProgram, WithoutArgumentsWritesTheUsage) {
+    TempFolder dir;
+    const ProcessResult r = korva(dir, {});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, crlf({kBanner, "", "Usage: KORVA <wadname> [switches]", "",
+                           "<wadname>  - the name of the WAD file to analyze", "", "Switches:", "",
+                           "/Mmapname  - analyze only one map - mapname (default - all maps)",
+                           "/A         - ignore ammo taken from monsters",
+                           "/Dx        - use detail level x from 1-5 (default = 3)",
+                           "/Fx        - find item x and report coordinates",
+                           "/I         - ignore startup health and ammo",
+                           "/N         - take netgames only items into account too",
+                           "/Px        - consider pain elementals as additional x lost souls (default = 2)",
+                           "/Rfilename - output results into filename",
+                           "/S         - use all skills, not only UV/NM",
+                           "/U         - don't ignore ammo for weapons that aren't in the level"}));
+}
+
+TEST(KorvaProgram, AMissingFileIsNamedAsTyped) {
+    TempFolder dir;
+    for (const std::string name : {"missing.wad", "/S", "Some/Dir/lower.wad"}) {
+        const ProcessResult r = korva(dir, {name, "/Rreport.txt"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, crlf({kBanner, "", "File " + name + " not found."}));
+        EXPECT_FALSE(std::filesystem::exists(dir / "report.txt"));
+    }
+}
+
+TEST(KorvaProgram, AFileThatIsNoWadIsNamedByItsDisplayName) {
+    TempFolder dir;
+    dir.write("notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
+    const ProcessResult r = korva(dir, {"notes.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, crlf({kBanner, "", "File NOTES.WAD is not a valid WAD file."}));
+
+    const ProcessResult toFile = korva(dir, {"notes.txt", "/Rout.txt"});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(readWholeFile(dir / "out.txt"), crlf({kBanner, "", "File NOTES.WAD is not a valid WAD file."}));
+}
+
+TEST(KorvaProgram, AShortFileFailsWithError100) {
+    TempFolder dir;
+    dir.write("short.wad", {'P', 'W'});
+    const ProcessResult r = korva(dir, {"short.wad"});
+    EXPECT_EQ(r.status, 100);
+    EXPECT_EQ(r.out, crlf({kBanner, "", "Runtime error 100 at 0001:0002."}));
+}
+
+TEST(KorvaProgram, ADirectoryAsTheWadFailsWithEisdir) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "folder.wad");
+    const ProcessResult r = korva(dir, {"folder.wad"});
+    EXPECT_EQ(r.status, 21);
+    EXPECT_EQ(r.out, crlf({kBanner, "", "Runtime error 021 at 0001:0002."}));
+}
+
+TEST(KorvaProgram, RedirectAloneRepeatsTheBannerOnTheConsole) {
+    TempFolder dir;
+    dir.write("fixture.wad", fixtureWad());
+    const ProcessResult r = korva(dir, {"fixture.wad", "/R", "/D1"});
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> expected = fixtureOutput(1);
+    expected.insert(expected.begin(), {kBanner, ""});
+    EXPECT_EQ(r.out, crlf(expected));
+}
+
+TEST(KorvaProgram, AnEarlierReportFileKeepsItsBanner) {
+    TempFolder dir;
+    dir.write("fixture.wad", fixtureWad());
+    const ProcessResult r = korva(dir, {"fixture.wad", "/Rfirst.txt", "/D1", "/Rsecond.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, crlf({kBanner, ""}));
+    EXPECT_EQ(readWholeFile(dir / "first.txt"), crlf({kBanner, ""}));
+    EXPECT_EQ(readWholeFile(dir / "second.txt"), crlf(fixtureOutput(1)));
+}
+
+TEST(KorvaProgram, AReportIntoAMissingFolderFailsWithEnoent) {
+    TempFolder dir;
+    dir.write("fixture.wad", fixtureWad());
+    const ProcessResult r = korva(dir, {"fixture.wad", "/Rnowhere/out.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, crlf({kBanner, "", "Runtime error 002 at 0002:0002."}));
+}
+
+TEST(KorvaProgram, AReportOnAFullDeviceFailsWith101) {
+    TempFolder dir;
+    dir.write("fixture.wad", fixtureWad());
+    const ProcessResult r = korva(dir, {"fixture.wad", "/R/dev/full"});
+    EXPECT_EQ(r.status, 101);
+    EXPECT_EQ(r.out, crlf({kBanner, "", "Runtime error 101 at 0002:0003."}));
+}
+
+TEST(KorvaProgram, AFullStandardOutputEndsWithItsErrno) {
+    TempFolder dir;
+    dir.write("fixture.wad", fixtureWad());
+    const ProcessResult r = runProcess(kKorva, {"fixture.wad"}, dir.path(), "/dev/full");
+    EXPECT_EQ(r.status, 28);  // ENOSPC
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(KorvaProgram, AReportNamingTheWadFileIsRefused) {
+    TempFolder dir;
+    const Bytes wad = fixtureWad();
+    dir.write("fixture.wad", wad);
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_symlink(dir / "fixture.wad", dir / "link.wad");
+    for (const std::string& name : std::vector<std::string>{"fixture.wad", "./fixture.wad", "sub/../fixture.wad", "link.wad",
+                                    (dir / "fixture.wad").string()}) {
+        SCOPED_TRACE(name);
+        const ProcessResult r = korva(dir, {"fixture.wad", "/Rfirst.txt", "/R" + name, "/D1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, crlf({kBanner, "", "File " + name + " is the WAD file and is not overwritten."}));
+        EXPECT_EQ(readWholeFile(dir / "first.txt"), crlf({kBanner, ""}));
+        EXPECT_EQ(readWholeFile(dir / "fixture.wad"), std::string(wad.begin(), wad.end()));
+    }
+}
+
+TEST(KorvaProgram, TheWadFileIsNeverWritten) {
+    TempFolder dir;
+    dir.write("fixture.wad", fixtureWad());
+    struct stat before {};
+    ASSERT_EQ(stat((dir / "fixture.wad").c_str(), &before), 0);
+    chmod((dir / "fixture.wad").c_str(), 0444);
+    const ProcessResult r = korva(dir, {"fixture.wad", "/D5", "/F3004"});
+    EXPECT_EQ(r.status, 0);
+    struct stat after {};
+    ASSERT_EQ(stat((dir / "fixture.wad").c_str(), &after), 0);
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}
+
+TEST(KorvaProgram, TheMapFilterSelectsOneMapAndSilencesTheMapLines) {
+    TempFolder dir;
+    dir.write("two.wad", WadBuilder()
+                             .marker("E1M1")
+                             .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}))
+                             .marker("E1M2")
+                             .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}, {0, 0, 0, 3001, 7}}))
+                             .build());
+    const ProcessResult r = korva(dir, {"two.wad", "/Me1m2", "/D1"});
+    EXPECT_EQ(r.out, crlf({kBanner, "", "WAD file used: TWO.WAD", "Number of lumps: 4", "",
+                           "Analyzing things for E1M2 of TWO.WAD...", "", "GENERAL MAP INFORMATION",
+                           "Total number of things on the map:   2", "Total number of monsters on the map: 2", ""}));
+    const ProcessResult none = korva(dir, {"two.wad", "/MMAP1", "/D1"});
+    EXPECT_EQ(none.out, crlf({kBanner, "", "WAD file used: TWO.WAD", "Number of lumps: 4", ""}));
+    const ProcessResult cleared = korva(dir, {"two.wad", "/Me1m2", "/M", "/D1"});
+    EXPECT_EQ(splitLines(cleared.out).size(), 5u + 2 * (1 + 2 + 4));
+}
+
+TEST(KorvaProgram, AThingsLumpBeforeAnyMarkerHasAnEmptyMapName) {
+    TempFolder dir;
+    dir.write("early.wad", WadBuilder().lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}})).marker("MAP01").build());
+    const ProcessResult r = korva(dir, {"early.wad", "/D1"});
+    EXPECT_EQ(splitLines(r.out).at(5), "Analyzing things for  of EARLY.WAD...");
+    const ProcessResult filtered = korva(dir, {"early.wad", "/D1", "/MMAP01"});
+    EXPECT_EQ(filtered.out, crlf({kBanner, "", "WAD file used: EARLY.WAD", "Number of lumps: 2", ""}));
+}
+
+TEST(KorvaProgram, ReportsStartRightAfterTheFindLines) {
+    TempFolder dir;
+    dir.write("find.wad", WadBuilder()
+                              .marker("MAP01")
+                              .lump("THINGS", thingsLump({{-5, 7, 0, 3001, 0}, {8, -9, 0, 3001, 7}}))
+                              .build());
+    const ProcessResult r = korva(dir, {"find.wad", "/F3001", "/D1"});
+    EXPECT_EQ(r.out, crlf({kBanner, "", "WAD file used: FIND.WAD", "Number of lumps: 2", "", "Found map: MAP01",
+                           "Analyzing things for MAP01 of FIND.WAD...", "", "Found item 3001 as #0 at X: -5 Y: 7", "",
+                           "Found item 3001 as #1 at X: 8 Y: -9", "", "GENERAL MAP INFORMATION",
+                           "Total number of things on the map:   2", "Total number of monsters on the map: 1", ""}));
+}
+
+TEST(KorvaProgram, EmptyMapAtTheDefaultLevelHasTwentyLines) {
+    TempFolder dir;
+    dir.write("empty.wad", WadBuilder().marker("MAP01").lump("THINGS").build());
+    const ProcessResult r = korva(dir, {"empty.wad"});
+    const std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_EQ(lines.size(), 8u + 20u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()),
+              (std::vector<std::string>{"GENERAL MAP INFORMATION", "Total number of things on the map:   0",
+                                        "Total number of monsters on the map: 0", "", "GAMEPLAY MAP INFORMATION",
+                                        "Total monster strength: 0", "Total ammo damage:      50",
+                                        "Total health:           100", "Total armor:            0", "",
+                                        "AMMO COUNTS", "Bullets:                0", "Shells:                 0",
+                                        "Rockets:                0", "Cells:                  0", "",
+                                        "DIFFICULTY ANALYSIS", "Hitpoints/Health ratio: 0.00000",
+                                        "Hitpoints/Ammo ratio:   0.00000", ""}));
+    const ProcessResult four = korva(dir, {"empty.wad", "/D4"});
+    EXPECT_EQ(splitLines(four.out).size(), 8u + 28u);
+    const ProcessResult five = korva(dir, {"empty.wad", "/D5"});
+    EXPECT_EQ(splitLines(five.out).size(), 8u + 32u);
+}
+
+TEST(KorvaProgram, AZeroDenominatorPrintsInfiniteAndTheNextMapFollows) {
+    TempFolder dir;
+    dir.write("zero.wad", WadBuilder()
+                              .marker("MAP01")
+                              .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}))
+                              .marker("MAP02")
+                              .lump("THINGS")
+                              .build());
+    const ProcessResult r = korva(dir, {"zero.wad", "/I"});
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_EQ(lines.size(), 5u + 2 * 23u);
+    EXPECT_EQ(lines[5 + 20], "Hitpoints/Health ratio: infinite");
+    EXPECT_EQ(lines[5 + 21], "Hitpoints/Ammo ratio:   infinite");
+    EXPECT_EQ(lines[5 + 23 + 20], "Hitpoints/Health ratio: 0.00000");
+}
+
+TEST(KorvaProgram, EveryLineEndsInCrLf) {
+    TempFolder dir;
+    dir.write("fixture.wad", fixtureWad());
+    const ProcessResult r = korva(dir, {"fixture.wad", "/D5"});
+    size_t lineFeeds = 0;
+    for (size_t i = 0; i < r.out.size(); ++i) {
+        if (r.out[i] != '\n') continue;
+        ++lineFeeds;
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(r.out[i - 1], '\r');
+    }
+    EXPECT_GT(lineFeeds, 10u);
+    EXPECT_EQ(r.out.back(), '\n');
+}
+
+}  // namespace
