@@ -7,10 +7,11 @@ namespace wadtest {
 
 class MemoryInput final : public wad::InputFile {
 public:
-    MemoryInput(MemoryFileSystem& fs, const std::vector<uint8_t>* bytes) : fs_(fs), bytes_(bytes) {}
+    MemoryInput(MemoryFileSystem& fs, std::string path, const std::vector<uint8_t>* bytes)
+        : fs_(fs), path_(std::move(path)), bytes_(bytes) {}
 
     long long read(uint8_t* destination, size_t n) override {
-        if (const int error = fs_.nextCall()) return -error;
+        if (const int error = fs_.nextCall("read", path_)) return -error;
         if (bytes_ == nullptr) return -EISDIR;
         if (position_ >= bytes_->size()) return 0;
         const size_t count = std::min({n, bytes_->size() - static_cast<size_t>(position_), fs_.readChunk_});
@@ -20,26 +21,27 @@ public:
     }
 
     int seek(uint64_t offset) override {
-        if (const int error = fs_.nextCall()) return error;
+        if (const int error = fs_.nextCall("seek", path_)) return error;
         position_ = offset;
         return 0;
     }
 
-    int close() override { return fs_.nextCall(); }
+    int close() override { return fs_.nextCall("close", path_); }
 
 private:
     MemoryFileSystem& fs_;
+    std::string path_;
     const std::vector<uint8_t>* bytes_;
     uint64_t position_ = 0;
 };
 
 class MemoryOutput final : public wad::OutputFile {
 public:
-    MemoryOutput(MemoryFileSystem& fs, std::vector<uint8_t>& bytes, size_t limit, bool terminal, bool console)
-        : fs_(fs), bytes_(bytes), limit_(limit), terminal_(terminal), console_(console) {}
+    MemoryOutput(MemoryFileSystem& fs, std::string path, std::vector<uint8_t>& bytes, size_t limit, bool console)
+        : fs_(fs), path_(std::move(path)), bytes_(bytes), limit_(limit), console_(console) {}
 
     long long write(const uint8_t* source, size_t n) override {
-        if (const int error = fs_.nextCall()) return -error;
+        if (const int error = fs_.nextCall("write", path_)) return -error;
         if (console_) ++fs_.stdoutWrites_;
         if (written_ >= limit_) return -ENOSPC;
         const size_t count = std::min(n, limit_ - written_);
@@ -48,20 +50,20 @@ public:
         return static_cast<long long>(count);
     }
 
-    int close() override { return fs_.nextCall(); }
-    bool isTerminal() const override { return terminal_ || (console_ && fs_.stdoutTerminal_); }
+    int close() override { return fs_.nextCall("close", path_); }
+    bool isTerminal() const override { return console_ && fs_.stdoutTerminal_; }
 
 private:
     MemoryFileSystem& fs_;
+    std::string path_;
     std::vector<uint8_t>& bytes_;
     size_t limit_;
     size_t written_ = 0;
-    bool terminal_;
     bool console_;
 };
 
 MemoryFileSystem::MemoryFileSystem()
-    : stdoutFile_(std::make_unique<MemoryOutput>(*this, stdout_, SIZE_MAX, false, true)) {}
+    : stdoutFile_(std::make_unique<MemoryOutput>(*this, "<stdout>", stdout_, SIZE_MAX, true)) {}
 
 MemoryFileSystem::~MemoryFileSystem() = default;
 
@@ -76,32 +78,33 @@ std::string MemoryFileSystem::text(const std::string& path) const {
     return std::string(bytes.begin(), bytes.end());
 }
 
-int MemoryFileSystem::nextCall() {
+int MemoryFileSystem::nextCall(const std::string& operation, const std::string& path) {
     ++calls_;
+    log_.push_back(operation + " " + path);
     return calls_ == failAt_ ? failError_ : 0;
 }
 
 int MemoryFileSystem::openInput(const std::string& path, std::unique_ptr<wad::InputFile>& file) {
-    if (const int error = nextCall()) return error;
+    if (const int error = nextCall("open", path)) return error;
     if (directories_.count(path) != 0) {
-        file = std::make_unique<MemoryInput>(*this, nullptr);
+        file = std::make_unique<MemoryInput>(*this, path, nullptr);
         return 0;
     }
     const auto found = files_.find(path);
     if (found == files_.end()) return ENOENT;
-    file = std::make_unique<MemoryInput>(*this, &found->second);
+    file = std::make_unique<MemoryInput>(*this, path, &found->second);
     return 0;
 }
 
 int MemoryFileSystem::createOutput(const std::string& path, std::unique_ptr<wad::OutputFile>& file) {
-    if (const int error = nextCall()) return error;
+    if (const int error = nextCall("create", path)) return error;
     if (directories_.count(path) != 0) return EISDIR;
     for (const std::string& folder : missingFolders_)
         if (path.compare(0, folder.size(), folder) == 0) return ENOENT;
     auto& bytes = files_[path];
     bytes.clear();
     const auto limit = limits_.find(path);
-    file = std::make_unique<MemoryOutput>(*this, bytes, limit == limits_.end() ? SIZE_MAX : limit->second, false,
+    file = std::make_unique<MemoryOutput>(*this, path, bytes, limit == limits_.end() ? SIZE_MAX : limit->second,
                                           false);
     return 0;
 }

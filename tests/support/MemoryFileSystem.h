@@ -47,8 +47,11 @@ public:
     bool sameFile(const std::string& first, const std::string& second) override;
     wad::OutputFile& standardOutput() override;
 
-    // Returns the injected error for the next call, or 0.
-    int nextCall();
+    // Every call made so far, as "operation path", e.g. "read t.wad".
+    const std::vector<std::string>& callLog() const { return log_; }
+
+    // Logs the next call and returns the error injected into it, or 0.
+    int nextCall(const std::string& operation, const std::string& path);
 
 private:
     friend class MemoryInput;
@@ -63,6 +66,7 @@ private:
     size_t stdoutWrites_ = 0;
     size_t readChunk_ = SIZE_MAX;
     uint64_t calls_ = 0;
+    std::vector<std::string> log_;
     uint64_t failAt_ = 0;
     int failError_ = 0;
 };

@@ -1,0 +1,138 @@
+// Every file operation of a run fails in turn: each open, read, seek, write
+// and close, of the WAD, of a report file and of standard output.  Each run
+// must end with one failure line carrying the right number, and keep every
+// line written before it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "Korva.h"
+#include "MemoryFileSystem.h"
+#include "Talmorix.h"
+#include "TestText.h"
+#include "WadBuilder.h"
+
+using namespace wadtest;
+
+namespace {
+
+constexpr int kInjected = EIO;
+
+using Program = std::function<int(const std::vector<std::string>&, wad::FileSystem&)>;
+
+struct Scenario {
+    std::string label;
+    Program program;
+    std::vector<std::string> arguments;
+    bool terminal;
+};
+
+Bytes fixture() {
+    return WadBuilder()
+        .marker("MAP01")
+        .lump("THINGS", thingsLump({{1, 2, 0, 3001, 7}, {3, 4, 0, 3004, 7}, {5, 6, 0, 3001, 7}}))
+        .lump("SECTORS", sectorsLump({0, 9, 9}))
+        .marker("MAP02")
+        .lump("THINGS", thingsLump({{7, 8, 0, 3001, 4}}))
+        .lump("SECTORS", sectorsLump({9}))
+        .build();
+}
+
+struct ProgramRun {
+    MemoryFileSystem fs;
+    int status = 0;
+    ProgramRun(const Scenario& s, uint64_t failingCall, size_t readChunk = SIZE_MAX) {
+        fs.addFile("t.wad", fixture());
+        fs.limitReadChunk(readChunk);
+        fs.setStandardOutputTerminal(s.terminal);
+        if (failingCall != 0) fs.failCall(failingCall, kInjected);
+        status = s.program(s.arguments, fs);
+    }
+    std::string report() const { return fs.hasFile("report.txt") ? fs.text("report.txt") : ""; }
+};
+
+bool isPrefix(const std::string& part, const std::string& whole) { return whole.compare(0, part.size(), part) == 0; }
+
+class FaultInjectionTest : public testing::TestWithParam<Scenario> {};
+
+TEST_P(FaultInjectionTest, EveryFailingCallEndsWithOneFailureLine) {
+    const Scenario& s = GetParam();
+    const ProgramRun baseline(s, 0);
+    ASSERT_EQ(baseline.status, 0);
+    const std::vector<std::string> log = baseline.fs.callLog();
+    const std::string baseOut = baseline.fs.standardOutputText();
+    const std::string baseReport = baseline.report();
+    // The existence probe opens and closes the WAD first.
+    const auto firstCall = [&](const std::string& what) {
+        return static_cast<uint64_t>(std::find(log.begin(), log.end(), what) - log.begin()) + 1;
+    };
+    const uint64_t probeOpen = firstCall("open t.wad");
+    const uint64_t probeClose = firstCall("close t.wad");
+
+    for (uint64_t call = 1; call <= log.size(); ++call) {
+        const std::string& what = log[call - 1];
+        SCOPED_TRACE("call " + std::to_string(call) + ": " + what);
+        const ProgramRun run(s, call);
+        const std::string out = run.fs.standardOutputText();
+        const std::vector<std::string> lines = splitLines(out);
+
+        if (call == probeOpen || call == probeClose) {
+            // A failed probe only makes the file not found.
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(lines.back(), "File t.wad not found.");
+            continue;
+        }
+        const bool reportWrite = startsWith(what, "write ") && what != "write <stdout>";
+        const int expected = reportWrite ? 101 : kInjected;
+        EXPECT_EQ(run.status, expected);
+        ASSERT_FALSE(lines.empty());
+        const std::string number = expected == 101 ? "101" : "005";
+        EXPECT_TRUE(startsWith(lines.back(), "Runtime error " + number + " at ")) << lines.back();
+        size_t failureLines = 0;
+        for (const std::string& line : lines) failureLines += startsWith(line, "Runtime error ");
+        EXPECT_EQ(failureLines, 1u);
+        // Lines before the failure are the whole run's lines, in order.  A
+        // failed write to standard output loses only what that write held.
+        const std::string before = out.substr(0, out.size() - lines.back().size() - 2);
+        if (what != "write <stdout>") {
+            EXPECT_TRUE(isPrefix(before, baseOut)) << before;
+        }
+        EXPECT_TRUE(isPrefix(run.report(), baseReport));
+        if (!reportWrite && !run.report().empty()) {
+            EXPECT_TRUE(run.report().size() >= 2 && run.report().compare(run.report().size() - 2, 2, "\r\n") == 0);
+        }
+    }
+}
+
+const Program kKorva = korva::runKorva;
+const Program kTalmorix = talmorix::runTalmorix;
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FaultInjectionTest,
+    testing::Values(Scenario{"korvaConsole", kKorva, {"t.wad", "/D5", "/F3001"}, false},
+                    Scenario{"korvaTerminal", kKorva, {"t.wad", "/D5", "/F3001"}, true},
+                    Scenario{"korvaReport", kKorva, {"t.wad", "/Rfirst.txt", "/Rreport.txt", "/D5", "/F3001"}, true},
+                    Scenario{"talmorixConsole", kTalmorix, {"t.wad"}, false},
+                    Scenario{"talmorixTerminal", kTalmorix, {"t.wad"}, true}),
+    [](const testing::TestParamInfo<Scenario>& info) { return info.param.label; });
+
+// The report file holds everything written before a failure of the WAD.
+TEST(FaultInjection, AReportFileIsCompleteUpToAWadFailure) {
+    Scenario s{"", kKorva, {"t.wad", "/Rreport.txt", "/D1"}, false};
+    // Reads of 16 bytes at most, so that the WAD is read in many calls.
+    const ProgramRun baseline(s, 0, 16);
+    const std::vector<std::string> log = baseline.fs.callLog();
+    // The last read of the WAD: part of the directory's last entry, which
+    // adds no line.
+    uint64_t lastRead = 0;
+    for (uint64_t i = 0; i < log.size(); ++i)
+        if (log[i] == "read t.wad") lastRead = i + 1;
+    ASSERT_GT(lastRead, 0u);
+    const ProgramRun run(s, lastRead, 16);
+    EXPECT_EQ(run.status, kInjected);
+    EXPECT_EQ(run.report(), baseline.report());
+    EXPECT_EQ(splitLines(run.fs.standardOutputText()).back(), "Runtime error 005 at 0001:0006.");
+}
+
+}  // namespace
