@@ -7,14 +7,14 @@ namespace wadtest {
 
 class MemoryInput final : public wad::InputFile {
 public:
-    MemoryInput(MemoryFileSystem& fs, std::string path, const std::vector<uint8_t>* bytes)
-        : fs_(fs), path_(std::move(path)), bytes_(bytes) {}
+    MemoryInput(MemoryFileSystem& fs, std::string path, const std::vector<uint8_t>* bytes, size_t visible)
+        : fs_(fs), path_(std::move(path)), bytes_(bytes), visible_(bytes ? std::min(visible, bytes->size()) : 0) {}
 
     long long read(uint8_t* destination, size_t n) override {
         if (const int error = fs_.nextCall("read", path_)) return -error;
         if (bytes_ == nullptr) return -EISDIR;
-        if (position_ >= bytes_->size()) return 0;
-        const size_t count = std::min({n, bytes_->size() - static_cast<size_t>(position_), fs_.readChunk_});
+        if (position_ >= visible_) return 0;
+        const size_t count = std::min({n, visible_ - static_cast<size_t>(position_), fs_.readChunk_});
         std::memcpy(destination, bytes_->data() + position_, count);
         position_ += count;
         return static_cast<long long>(count);
@@ -32,6 +32,7 @@ private:
     MemoryFileSystem& fs_;
     std::string path_;
     const std::vector<uint8_t>* bytes_;
+    size_t visible_;
     uint64_t position_ = 0;
 };
 
@@ -87,12 +88,13 @@ int MemoryFileSystem::nextCall(const std::string& operation, const std::string& 
 int MemoryFileSystem::openInput(const std::string& path, std::unique_ptr<wad::InputFile>& file) {
     if (const int error = nextCall("open", path)) return error;
     if (directories_.count(path) != 0) {
-        file = std::make_unique<MemoryInput>(*this, path, nullptr);
+        file = std::make_unique<MemoryInput>(*this, path, nullptr, 0);
         return 0;
     }
     const auto found = files_.find(path);
     if (found == files_.end()) return ENOENT;
-    file = std::make_unique<MemoryInput>(*this, path, &found->second);
+    const auto cut = cuts_.find(path);
+    file = std::make_unique<MemoryInput>(*this, path, &found->second, cut == cuts_.end() ? SIZE_MAX : cut->second);
     return 0;
 }
 

@@ -36,6 +36,8 @@ public:
     uint64_t callCount() const { return calls_; }
     // Writes to this file succeed for this many bytes in all, then fail with ENOSPC.
     void limitFile(const std::string& path, size_t bytes) { limits_[path] = bytes; }
+    // Reads of the file see only its first n bytes, as if it were cut there.
+    void cutFile(const std::string& path, size_t n) { cuts_[path] = n; }
     // Reads deliver at most this many bytes per call, like a pipe or a slow disk.
     void limitReadChunk(size_t bytes) { readChunk_ = bytes; }
     void setStandardOutputTerminal(bool terminal) { stdoutTerminal_ = terminal; }
@@ -60,6 +62,7 @@ private:
     std::set<std::string> directories_;
     std::vector<std::string> missingFolders_;
     std::map<std::string, size_t> limits_;
+    std::map<std::string, size_t> cuts_;
     std::vector<uint8_t> stdout_;
     std::unique_ptr<wad::OutputFile> stdoutFile_;
     bool stdoutTerminal_ = false;

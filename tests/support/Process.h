@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace wadtest {
 
 struct ProcessResult {
     int status = -1;  // the exit status, or -1 when the program did not exit by itself
+    long maxResidentKiB = 0;
     std::string out;
     std::string err;
 };
@@ -53,8 +55,10 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
     }
     ProcessResult result;
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.maxResidentKiB = usage.ru_maxrss;
     if (stdoutPath.empty()) result.out = readWholeFile(outFile);
     result.err = readWholeFile(errFile);
     return result;

@@ -1,0 +1,36 @@
+// korva over arbitrary WAD bytes.  The first five bytes choose the switches
+// and, optionally, one file operation that fails; the rest is the WAD file.
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Korva.h"
+#include "MemoryFileSystem.h"
+#include "RunChecks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5) return 0;
+    const uint8_t flags = data[0];
+    std::vector<std::string> arguments = {"f.wad"};
+    if (flags & 1) arguments.push_back("/S");
+    if (flags & 2) arguments.push_back("/N");
+    if (flags & 4) arguments.push_back("/A");
+    if (flags & 8) arguments.push_back("/I");
+    if (flags & 16) arguments.push_back("/Rreport.txt");
+    if (flags & 32) arguments.push_back("/MMAP01");
+    arguments.push_back("/D" + std::to_string(data[1] % 5 + 1));
+    arguments.push_back("/P" + std::to_string(data[1] / 5));  // 0..51: 51 is refused
+    const int find = data[2] | (data[3] & 0x1F) << 8;         // 0..8191: above 4999 is refused
+    if (flags & 64) arguments.push_back("/F" + std::to_string(find));
+
+    wadtest::MemoryFileSystem fs;
+    fs.addFile("f.wad", std::vector<uint8_t>(data + 5, data + size));
+    if (flags & 128) fs.failCall(data[4], EIO);
+    const int status = korva::runKorva(arguments, fs);
+    // A failed write to standard output may take the failure line with it.
+    if (fuzzcheck::failedOnStandardOutput(fs, (flags & 128) ? data[4] : 0)) return 0;
+    fuzzcheck::checkRun(status, fs.standardOutputText());
+    if (!(flags & 128) && status != 0 && status != 100) fuzzcheck::broken("unexpected status", fs.standardOutputText());
+    return 0;
+}
