@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize fuzz demo clean
+.PHONY: all build test test-sanitize fuzz bench demo clean
 
 all: build
 
@@ -44,3 +44,10 @@ fuzz:
 			-print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/$$f/ \
 			$(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/seeds/$$f; \
 	done
+
+# Times the programs on large synthetic WADs against cat, and runs the
+# micro-benchmarks.  The WADs (about 1 GB) go to BENCH_SCRATCH.
+BENCH_SCRATCH ?= $(BUILD)/bench-wads
+bench: build
+	bench/run.sh $(BUILD) $(BENCH_SCRATCH)
+	$(BUILD)/micro_bench --benchmark_min_time=0.2

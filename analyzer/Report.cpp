@@ -10,14 +10,19 @@ std::string formatRatio(double value) {
     if (std::isinf(value)) return value < 0 ? "-infinite" : "infinite";
     if (std::isnan(value)) return "undefined";
 
-    // The exact decimal expansion: a double has at most 767 significant
-    // digits, so this precision prints every one of them without rounding.
+    // The first 12 digits of the exact decimal expansion, cut off.  25
+    // correctly rounded digits give them, unless the rounding carried into
+    // the 12th digit, which leaves digits 13 to 25 all zero; then the exact
+    // expansion is printed in full (a double has at most 767 significant
+    // digits).
     char exact[800];
-    const auto printed =
-        std::to_chars(exact, exact + sizeof exact, std::fabs(value), std::chars_format::scientific, 780);
+    const double magnitude = std::fabs(value);
+    auto printed = std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::scientific, 24);
+    // exact is d.dddd...e±XX: digit i (from 0) stands at exact[i + 1] for i >= 1.
+    if (std::string_view(exact + 13, 13).find_first_not_of('0') == std::string_view::npos)
+        printed = std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::scientific, 780);
     const std::string_view text(exact, static_cast<size_t>(printed.ptr - exact));
 
-    // text is d.ddd...e±XX: take 12 digits, cut off, and the exponent.
     char digits[12];
     size_t taken = 0;
     size_t at = 0;

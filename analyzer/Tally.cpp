@@ -31,8 +31,7 @@ constexpr TypeSlot kCountedTypes[] = {
     {38, RedSkullkeys},      {6, YellowKeys},           {39, YellowSkullkeys},
 };
 
-// Things without a slot, and excluded things, are counted into this extra
-// counter, which is thrown away: the record loop then has no branch.
+// The slot of a type that has none; its count is thrown away.
 constexpr uint8_t kDiscard = kTallySlotCount;
 
 constexpr auto kSlotByType = [] {
@@ -42,18 +41,50 @@ constexpr auto kSlotByType = [] {
     return table;
 }();
 
+// Things without a slot, and excluded things, are counted into the upper
+// half of the counters, which is thrown away: the record loop then has no
+// branch on a thing's type or flags.
+constexpr size_t kCounters = 128;
+
+// Both flag bits that the filter examines lie in the low byte of the flags,
+// so the filter is a 256-entry table, made once per lump, that gives the
+// offset of a thing's counter: 0 when it is counted, 64 when it is excluded.
+using FilterTable = std::array<uint8_t, 256>;
+
+FilterTable makeFilterTable(const AnalyzerSettings& settings) {
+    FilterTable table{};
+    for (unsigned flags = 0; flags < table.size(); ++flags)
+        table[flags] = isThingExcluded(static_cast<uint16_t>(flags), settings) ? 64 : 0;
+    return table;
+}
+
+inline void countThing(uint32_t* counter, const MapThing& thing, const FilterTable& filter) {
+    ++counter[kSlotByType[thing.type] + filter[thing.flags & 0xFF]];
+}
+
 // The lump is read in runs of whole records straight out of the file's buffer.
 template <bool kFind>
-void countRecords(wad::WadFile& file, int32_t thingCount, uint16_t filterMask, uint16_t filterWanted,
-                  const AnalyzerSettings& settings, wad::ReportOutput& out, std::array<int32_t, 64>& counts) {
-    uint32_t counter[64] = {};
+void countRecords(wad::WadFile& file, int32_t thingCount, const FilterTable& filter, const AnalyzerSettings& settings, wad::ReportOutput& out, std::array<int32_t, 64>& counts) {
+    // Four counter sets, one per record in a group of four, so that records
+    // of the same kind in a row do not wait on each other's increment.
+    uint32_t counter[4][kCounters] = {};
     uint32_t index = 0;
     const auto total = static_cast<uint32_t>(thingCount);
     while (index < total) {
         const uint8_t* records = nullptr;
         const size_t run = file.viewRecords(kMapThingSize, total - index, records, wad::Site::ThingsRecord);
-        for (size_t r = 0; r < run; ++r, records += kMapThingSize) {
-            const MapThing thing = decodeMapThing(records);
+        const uint8_t* record = records;
+        size_t r = 0;
+        if constexpr (!kFind) {
+            for (; r + 4 <= run; r += 4, record += 4 * kMapThingSize) {
+                countThing(counter[0], decodeMapThing(record), filter);
+                countThing(counter[1], decodeMapThing(record + kMapThingSize), filter);
+                countThing(counter[2], decodeMapThing(record + 2 * kMapThingSize), filter);
+                countThing(counter[3], decodeMapThing(record + 3 * kMapThingSize), filter);
+            }
+        }
+        for (; r < run; ++r, record += kMapThingSize) {
+            const MapThing thing = decodeMapThing(record);
             if constexpr (kFind) {
                 if (wad::asSigned16(thing.type) == settings.findItemType) {
                     out.write("Found item ");
@@ -68,12 +99,12 @@ void countRecords(wad::WadFile& file, int32_t thingCount, uint16_t filterMask, u
                     out.endLine();
                 }
             }
-            const bool counted = (thing.flags & filterMask) == filterWanted;
-            ++counter[counted ? kSlotByType[thing.type] : kDiscard];
+            countThing(counter[0], thing, filter);
         }
         index += static_cast<uint32_t>(run);
     }
-    for (size_t slot = 0; slot < counts.size(); ++slot) counts[slot] = static_cast<int32_t>(counter[slot]);
+    for (size_t slot = 0; slot < counts.size(); ++slot)
+        counts[slot] = static_cast<int32_t>(counter[0][slot] + counter[1][slot] + counter[2][slot] + counter[3][slot]);
 }
 
 }  // namespace
@@ -97,18 +128,12 @@ int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const 
     const int32_t thingCount = entry.size / static_cast<int32_t>(kMapThingSize);
     if (thingCount < 1) return thingCount;
 
-    // isThingExcluded as one mask test, fixed for the whole lump: a thing is
-    // counted when (flags & mask) == wanted.
-    const uint16_t skillBit = settings.allSkills ? 0 : kFlagUltraViolence;
-    const uint16_t netgameBit = settings.netgameThings ? 0 : kFlagNetgameOnly;
-    const auto mask = static_cast<uint16_t>(skillBit | netgameBit);
-    const uint16_t wanted = skillBit;
-
+    const FilterTable filter = makeFilterTable(settings);
     std::array<int32_t, 64> counts{};
     if (settings.findItemType >= 0)
-        countRecords<true>(file, thingCount, mask, wanted, settings, out, counts);
+        countRecords<true>(file, thingCount, filter, settings, out, counts);
     else
-        countRecords<false>(file, thingCount, mask, wanted, settings, out, counts);
+        countRecords<false>(file, thingCount, filter, settings, out, counts);
     for (const TypeSlot& counted : kCountedTypes) table[counted.slot] = counts[counted.slot];
     return thingCount;
 }

@@ -1,8 +1,20 @@
 #include "DirectoryWalker.h"
 
 #include <array>
+#include <cstring>
 
 namespace wad {
+
+namespace {
+
+// The 8 bytes of a lump name as one word, for a single comparison.
+uint64_t nameWord(const uint8_t* name) {
+    uint64_t word;
+    std::memcpy(&word, name, sizeof word);
+    return word;
+}
+
+}  // namespace
 
 bool DirectoryWalker::run(const std::string& path, const std::string& displayName, bool announceMaps,
                           const LumpName& handledLump, const LumpHandler& handler) {
@@ -31,22 +43,41 @@ bool DirectoryWalker::run(const std::string& path, const std::string& displayNam
     header.directoryOffset = readLe32(file.view(4, Site::WadDirectoryOffset));
     file.seek(header.directoryOffset, Site::WadDirectorySeek);
 
+    // The directory is streamed in runs of whole entries straight out of the
+    // file's buffer; a handler call ends a run, since the handler moves the
+    // position.
     std::string currentMap;
-    for (int32_t entryNumber = 1; entryNumber <= header.lumpCount; ++entryNumber) {
-        const DirectoryEntry entry = decodeDirectoryEntry(file.view(kDirectoryEntrySize, Site::WadDirectoryEntry));
-        const auto resumePosition = static_cast<uint32_t>(file.position());
-        if (isMapMarker(entry.name)) {
-            currentMap = mapNameOf(entry.name);
-            if (announceMaps) {
-                out_.write("Found map: ");
-                out_.line(currentMap);
+    const uint64_t handledName = nameWord(handledLump.data());
+    uint32_t remaining = header.lumpCount > 0 ? static_cast<uint32_t>(header.lumpCount) : 0;
+    while (remaining > 0) {
+        const uint8_t* entries = nullptr;
+        const size_t run = file.viewRecords(kDirectoryEntrySize, remaining, entries, Site::WadDirectoryEntry);
+        const uint64_t runStart = file.position() - run * kDirectoryEntrySize;
+        size_t done = 0;
+        while (done < run) {
+            const uint8_t* bytes = entries + done * kDirectoryEntrySize;
+            ++done;
+            const uint8_t* name = bytes + 8;
+            // Only names that start with E or M can be map markers.
+            if (name[0] == 'E' || name[0] == 'M') {
+                const DirectoryEntry entry = decodeDirectoryEntry(bytes);
+                if (isMapMarker(entry.name)) {
+                    currentMap = mapNameOf(entry.name);
+                    if (announceMaps) {
+                        out_.write("Found map: ");
+                        out_.line(currentMap);
+                    }
+                    continue;  // a marker is never compared with the handled name
+                }
             }
-        } else if (entry.name == handledLump) {
-            handler(file, entry, currentMap);
-            file.seek(resumePosition, Site::WadResumeSeek);
+            if (nameWord(name) == handledName) {
+                const auto resumePosition = static_cast<uint32_t>(runStart + done * kDirectoryEntrySize);
+                handler(file, decodeDirectoryEntry(bytes), currentMap);
+                file.seek(resumePosition, Site::WadResumeSeek);
+                break;
+            }
         }
-        // The loop ends at lumpCount without overflowing the entry number.
-        if (entryNumber == INT32_MAX) break;
+        remaining -= static_cast<uint32_t>(done);
     }
     file.close(Site::WadClose);
     return true;

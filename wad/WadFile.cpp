@@ -6,7 +6,11 @@
 namespace wad {
 
 WadFile::WadFile(std::unique_ptr<InputFile> file) : file_(std::move(file)) {
-    for (Window& w : windows_) w.bytes = std::make_unique<uint8_t[]>(kWindowSize);
+    for (Window& w : windows_) {
+        w.storage = std::make_unique_for_overwrite<uint8_t[]>(kWindowSize + kPageSize);
+        const auto address = reinterpret_cast<uintptr_t>(w.storage.get());
+        w.bytes = w.storage.get() + (kPageSize - address % kPageSize) % kPageSize;
+    }
 }
 
 WadFile::~WadFile() {
@@ -30,17 +34,20 @@ WadFile::Window& WadFile::ensure(size_t n, Site site) {
 
     // Keep what the buffer already holds of the wanted bytes and read on
     // behind it; otherwise start the least recently used window afresh.
+    // Windows start at an aligned file offset, so that the bytes of a file
+    // page land on the same alignment in the buffer: the kernel then copies
+    // whole aligned blocks.
+    const uint64_t alignedStart = position_ & ~static_cast<uint64_t>(kAlignment - 1);
     Window* target = partial;
     if (target != nullptr) {
-        const size_t kept = static_cast<size_t>(target->start + target->length - position_);
-        std::memmove(target->bytes.get(), target->bytes.get() + (position_ - target->start), kept);
-        target->start = position_;
+        const size_t kept = static_cast<size_t>(target->start + target->length - alignedStart);
+        std::memmove(target->bytes, target->bytes + (alignedStart - target->start), kept);
         target->length = kept;
     } else {
         target = windows_[0].lastUse <= windows_[1].lastUse ? &windows_[0] : &windows_[1];
-        target->start = position_;
         target->length = 0;
     }
+    target->start = alignedStart;
     target->lastUse = useClock_;
 
     const uint64_t readFrom = target->start + target->length;
@@ -48,8 +55,9 @@ WadFile::Window& WadFile::ensure(size_t n, Site site) {
         if (const int error = file_->seek(readFrom); error != 0) throw RuntimeError(error, site);
         physical_ = readFrom;
     }
-    while (target->length < n) {
-        const long long got = file_->read(target->bytes.get() + target->length, kWindowSize - target->length);
+    const size_t needed = static_cast<size_t>(position_ - alignedStart) + n;
+    while (target->length < needed) {
+        const long long got = file_->read(target->bytes + target->length, kWindowSize - target->length);
         if (got < 0) throw RuntimeError(static_cast<int>(-got), site);
         if (got == 0) throw RuntimeError(kErrorShortRead, site);
         target->length += static_cast<size_t>(got);
@@ -60,7 +68,7 @@ WadFile::Window& WadFile::ensure(size_t n, Site site) {
 
 const uint8_t* WadFile::view(size_t n, Site site) {
     Window& w = ensure(n, site);
-    const uint8_t* bytes = w.bytes.get() + (position_ - w.start);
+    const uint8_t* bytes = w.bytes + (position_ - w.start);
     position_ += n;
     return bytes;
 }
@@ -68,7 +76,7 @@ const uint8_t* WadFile::view(size_t n, Site site) {
 void WadFile::read(void* destination, size_t n, Site site) {
     auto* out = static_cast<uint8_t*>(destination);
     while (n > 0) {
-        const size_t chunk = std::min(n, kWindowSize);
+        const size_t chunk = std::min(n, kMaxView);
         std::memcpy(out, view(chunk, site), chunk);
         out += chunk;
         n -= chunk;
@@ -79,7 +87,7 @@ size_t WadFile::viewRecords(size_t recordSize, size_t maxRecords, const uint8_t*
     Window& w = ensure(recordSize, site);
     const size_t available = static_cast<size_t>(w.start + w.length - position_) / recordSize;
     const size_t count = std::min(available, maxRecords);
-    records = w.bytes.get() + (position_ - w.start);
+    records = w.bytes + (position_ - w.start);
     position_ += count * recordSize;
     return count;
 }

@@ -18,6 +18,10 @@ namespace wad {
 class WadFile {
 public:
     static constexpr size_t kWindowSize = 256 * 1024;
+    static constexpr size_t kAlignment = 64;
+    static constexpr size_t kPageSize = 4096;
+    // The most that view and viewRecords hand out at once.
+    static constexpr size_t kMaxView = kWindowSize - kAlignment;
 
     explicit WadFile(std::unique_ptr<InputFile> file);
     ~WadFile();
@@ -30,7 +34,7 @@ public:
     // Reads exactly n bytes, or fails with error 100 when fewer are left.
     void read(void* destination, size_t n, Site site);
 
-    // Reads exactly n bytes (n at most kWindowSize) and returns them in place;
+    // Reads exactly n bytes (n at most kMaxView) and returns them in place;
     // the pointer stays valid until the next call on this file.
     const uint8_t* view(size_t n, Site site);
 
@@ -45,7 +49,8 @@ public:
 
 private:
     struct Window {
-        std::unique_ptr<uint8_t[]> bytes;
+        std::unique_ptr<uint8_t[]> storage;
+        uint8_t* bytes = nullptr;  // page-aligned, inside storage
         uint64_t start = 0;
         size_t length = 0;
         uint64_t lastUse = 0;

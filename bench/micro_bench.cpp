@@ -1,0 +1,44 @@
+// Micro-benchmarks of the tally loop and the ratio text, for regressions.
+#include <benchmark/benchmark.h>
+
+#include "MemoryFileSystem.h"
+#include "Report.h"
+#include "Tally.h"
+#include "WadBuilder.h"
+
+namespace {
+
+void tallyThingsBenchmark(benchmark::State& state) {
+    std::vector<wadtest::Thing> things;
+    const uint16_t types[] = {3004, 9, 3001, 2048, 2007, 2011, 1, 2035};
+    for (int i = 0; i < 100000; ++i)
+        things.push_back({static_cast<int16_t>(i), 0, 0, types[i % 8], static_cast<uint16_t>(i % 3 ? 7 : 23)});
+    wadtest::MemoryFileSystem fs;
+    fs.addFile("f", wadtest::thingsLump(things));
+    std::unique_ptr<wad::InputFile> input;
+    fs.openInput("f", input);
+    wad::WadFile file(std::move(input));
+    wad::ReportOutput out(fs);
+    korva::AnalyzerSettings settings;
+    korva::TallyTable table{};
+    const wad::DirectoryEntry entry{0, static_cast<int32_t>(things.size() * 10), {}};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(korva::tallyThings(file, entry, settings, out, table));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(things.size()));
+}
+BENCHMARK(tallyThingsBenchmark);
+
+void formatRatioBenchmark(benchmark::State& state) {
+    double value = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(korva::formatRatio(value));
+        value += 0.0137;
+    }
+}
+BENCHMARK(formatRatioBenchmark);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Times korva and talmorix on large synthetic WADs against `cat FILE >
+# /dev/null` on the same file, in turn, with the page cache warm, and
+# prints the median ratio and the peak memory of each.
+# Usage: bench/run.sh BUILD_FOLDER SCRATCH_FOLDER
+set -euo pipefail
+build=$1
+scratch=$2
+runs=${BENCH_RUNS:-9}
+
+if [ ! -f "$scratch/tiny.wad" ]; then
+    echo "writing the benchmark WADs into $scratch ..."
+    "$build/make_bench_wads" "$scratch"
+fi
+
+# Microseconds that one run of the command takes, its output thrown away.
+micros() {
+    local start end
+    start=$(date +%s%N)
+    "$@" > /dev/null
+    end=$(date +%s%N)
+    echo $(( (end - start) / 1000 ))
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+peak_kib() { /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -n 1; }
+
+printf '%-15s %-9s %10s %10s %7s %9s\n' "file" "program" "time ms" "cat ms" "ratio" "peak KiB"
+bench() {
+    local label=$1 file=$2
+    shift 2
+    cat "$file" > /dev/null
+    "$@" > /dev/null
+    local prog=() cat_=() ratio=()
+    for _ in $(seq "$runs"); do
+        local p c
+        p=$(micros "$@")
+        c=$(micros cat "$file")
+        prog+=("$p")
+        cat_+=("$c")
+        ratio+=("$(awk -v p="$p" -v c="$c" 'BEGIN { printf "%.3f", p / c }')")
+    done
+    local pm cm rm
+    pm=$(printf '%s\n' "${prog[@]}" | median)
+    cm=$(printf '%s\n' "${cat_[@]}" | median)
+    rm=$(printf '%s\n' "${ratio[@]}" | median)
+    printf '%-15s %-9s %10.1f %10.1f %7.2f %9s\n' "$label" "$(basename "$1")" \
+        "$(awk -v v="$pm" 'BEGIN { print v / 1000 }')" "$(awk -v v="$cm" 'BEGIN { print v / 1000 }')" \
+        "$rm" "$(peak_kib "$@")"
+    last_median=$pm
+}
+
+bench things.wad "$scratch/things.wad" "$build/korva" "$scratch/things.wad" /D5
+bench sectors.wad "$scratch/sectors.wad" "$build/talmorix" "$scratch/sectors.wad"
+bench directory.wad "$scratch/directory.wad" "$build/korva" "$scratch/directory.wad" /D5
+bench tiny.wad "$scratch/tiny.wad" "$build/korva" "$scratch/tiny.wad" /D5
+tiny=$last_median
+freedoom=/usr/share/games/doom/freedoom2.wad
+if [ -f "$freedoom" ]; then
+    bench freedoom2.wad "$freedoom" "$build/korva" "$freedoom" /D5
+    bench freedoom2.wad "$freedoom" "$build/talmorix" "$freedoom"
+fi
+echo
+awk -v t="$tiny" 'BEGIN { printf "tiny.wad: %.2f microseconds per map (200,000 maps, a /D5 report each)\n", t / 200000 }'
+echo "cores: $(nproc)"
