@@ -4,12 +4,12 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize fuzz bench demo clean
+.PHONY: all build test test-sanitize fuzz bench demo install package clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_PACKAGE=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -51,3 +51,15 @@ BENCH_SCRATCH ?= $(BUILD)/bench-wads
 bench: build
 	bench/run.sh $(BUILD) $(BENCH_SCRATCH)
 	$(BUILD)/micro_bench --benchmark_min_time=0.2
+
+# Installs the programs and man pages under PREFIX, below DESTDIR if set.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package: build/korva_VERSION_ARCH.deb.
+package:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_PACKAGE=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
+	cmake -S . -B $(BUILD) -DKORVA_PACKAGE=OFF > /dev/null
