@@ -9,6 +9,8 @@ namespace korva {
 std::string formatRatio(double value) {
     if (std::isinf(value)) return value < 0 ? "-infinite" : "infinite";
     if (std::isnan(value)) return "undefined";
+    // Zero (of either sign) is the common ratio of a map without monsters.
+    if (value == 0.0) return "0.00000";
 
     // The first 12 digits of the exact decimal expansion, cut off.  25
     // correctly rounded digits give them, unless the rounding carried into
@@ -31,7 +33,6 @@ std::string formatRatio(double value) {
     }
     int exponent = 0;
     std::from_chars(text.data() + at + 1 + (text[at + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
-    if (value == 0.0) exponent = 0;
 
     // Keep every digit down to the fifth decimal, at most 11.
     int kept = exponent + 6;

@@ -41,30 +41,30 @@ constexpr auto kSlotByType = [] {
     return table;
 }();
 
-// Things without a slot, and excluded things, are counted into the upper
-// half of the counters, which is thrown away: the record loop then has no
-// branch on a thing's type or flags.
 constexpr size_t kCounters = 128;
 
-// Both flag bits that the filter examines lie in the low byte of the flags,
-// so the filter is a 256-entry table, made once per lump, that gives the
-// offset of a thing's counter: 0 when it is counted, 64 when it is excluded.
-using FilterTable = std::array<uint8_t, 256>;
+// A thing is counted when (flags & mask) == wanted; excluded things, and
+// things without a slot, are counted into the upper half of the counters,
+// which is thrown away, so the record loop has no branch on them.
+struct Filter {
+    uint16_t mask;
+    uint16_t wanted;
+};
 
-FilterTable makeFilterTable(const AnalyzerSettings& settings) {
-    FilterTable table{};
-    for (unsigned flags = 0; flags < table.size(); ++flags)
-        table[flags] = isThingExcluded(static_cast<uint16_t>(flags), settings) ? 64 : 0;
-    return table;
+Filter makeFilter(const AnalyzerSettings& settings) {
+    const uint16_t skillBit = settings.allSkills ? 0 : kFlagUltraViolence;
+    const uint16_t netgameBit = settings.netgameThings ? 0 : kFlagNetgameOnly;
+    return {static_cast<uint16_t>(skillBit | netgameBit), skillBit};
 }
 
-inline void countThing(uint32_t* counter, const MapThing& thing, const FilterTable& filter) {
-    ++counter[kSlotByType[thing.type] + filter[thing.flags & 0xFF]];
+inline void countThing(uint32_t* counter, const MapThing& thing, Filter filter) {
+    const uint32_t excluded = (thing.flags & filter.mask) != filter.wanted;
+    ++counter[kSlotByType[thing.type] + (excluded << 6)];
 }
 
 // The lump is read in runs of whole records straight out of the file's buffer.
 template <bool kFind>
-void countRecords(wad::WadFile& file, int32_t thingCount, const FilterTable& filter, const AnalyzerSettings& settings, wad::ReportOutput& out, std::array<int32_t, 64>& counts) {
+void countRecords(wad::WadFile& file, int32_t thingCount, Filter filter, const AnalyzerSettings& settings, wad::ReportOutput& out, std::array<int32_t, 64>& counts) {
     // Four counter sets, one per record in a group of four, so that records
     // of the same kind in a row do not wait on each other's increment.
     uint32_t counter[4][kCounters] = {};
@@ -128,7 +128,7 @@ int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const 
     const int32_t thingCount = entry.size / static_cast<int32_t>(kMapThingSize);
     if (thingCount < 1) return thingCount;
 
-    const FilterTable filter = makeFilterTable(settings);
+    const Filter filter = makeFilter(settings);
     std::array<int32_t, 64> counts{};
     if (settings.findItemType >= 0)
         countRecords<true>(file, thingCount, filter, settings, out, counts);

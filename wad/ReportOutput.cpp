@@ -2,45 +2,45 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace wad {
 
 namespace {
-constexpr size_t kFlushThreshold = 64 * 1024;
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr size_t kBufferSize = 64 * 1024;
 }  // namespace
 
-// One destination with its pending text.
+// One destination with its pending text, held in a fixed buffer.
 class ReportOutput::Sink {
 public:
     Sink(OutputFile& file, std::unique_ptr<OutputFile> owned, bool reportFile)
-        : file_(&file), owned_(std::move(owned)), reportFile_(reportFile), lineByLine_(file.isTerminal()) {
-        pending_.reserve(kFlushThreshold + 256);
-    }
+        : file_(&file),
+          owned_(std::move(owned)),
+          reportFile_(reportFile),
+          lineByLine_(file.isTerminal()),
+          buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
     void append(std::string_view text) {
-        pending_.append(text);
-        if (pending_.size() >= kFlushThreshold) flush();
+        if (text.size() > kBufferSize - size_) {
+            flush();
+            if (text.size() > kBufferSize) {
+                writeOut(text.data(), text.size());
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + size_, text.data(), text.size());
+        size_ += text.size();
     }
 
     void endLine() {
-        pending_.append(kLineEnd);
-        if (lineByLine_ || pending_.size() >= kFlushThreshold) flush();
+        append("\r\n");
+        if (lineByLine_) flush();
     }
 
     void flush() {
-        size_t done = 0;
-        while (done < pending_.size()) {
-            const long long put =
-                file_->write(reinterpret_cast<const uint8_t*>(pending_.data()) + done, pending_.size() - done);
-            if (put <= 0) {
-                pending_.clear();
-                if (reportFile_) throw RuntimeError(kErrorReportWrite, Site::ReportWrite);
-                throw RuntimeError(put < 0 ? static_cast<int>(-put) : EIO, Site::ConsoleWrite);
-            }
-            done += static_cast<size_t>(put);
-        }
-        pending_.clear();
+        const size_t size = size_;
+        size_ = 0;
+        writeOut(buffer_.get(), size);
     }
 
     // Flushes and closes; the file is released even when the flush fails.
@@ -62,29 +62,43 @@ public:
     }
 
 private:
+    // Writes all of the text; what a failed write held is lost.
+    void writeOut(const char* text, size_t size) {
+        size_t done = 0;
+        while (done < size) {
+            const long long put = file_->write(reinterpret_cast<const uint8_t*>(text) + done, size - done);
+            if (put <= 0) {
+                if (reportFile_) throw RuntimeError(kErrorReportWrite, Site::ReportWrite);
+                throw RuntimeError(put < 0 ? static_cast<int>(-put) : EIO, Site::ConsoleWrite);
+            }
+            done += static_cast<size_t>(put);
+        }
+    }
+
     OutputFile* file_;
     std::unique_ptr<OutputFile> owned_;
     bool reportFile_;
     bool lineByLine_;
-    std::string pending_;
+    std::unique_ptr<char[]> buffer_;
+    size_t size_ = 0;
 };
 
 ReportOutput::ReportOutput(FileSystem& fileSystem)
-    : fileSystem_(fileSystem), console_(std::make_unique<Sink>(fileSystem.standardOutput(), nullptr, false)) {}
+    : fileSystem_(fileSystem),
+      console_(std::make_unique<Sink>(fileSystem.standardOutput(), nullptr, false)),
+      current_(console_.get()) {}
 
 ReportOutput::~ReportOutput() = default;
 
-ReportOutput::Sink& ReportOutput::current() { return report_ ? *report_ : *console_; }
-
-void ReportOutput::write(std::string_view text) { current().append(text); }
+void ReportOutput::write(std::string_view text) { current_->append(text); }
 
 void ReportOutput::write(int32_t value) {
     char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    current().append(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+    current_->append(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
 }
 
-void ReportOutput::endLine() { current().endLine(); }
+void ReportOutput::endLine() { current_->endLine(); }
 
 void ReportOutput::consoleLine(std::string_view text) {
     console_->append(text);
@@ -92,6 +106,7 @@ void ReportOutput::consoleLine(std::string_view text) {
 }
 
 void ReportOutput::redirect(const std::string& path) {
+    current_ = console_.get();
     if (report_) {
         auto earlier = std::move(report_);
         earlier->close();
@@ -103,9 +118,11 @@ void ReportOutput::redirect(const std::string& path) {
     if (const int error = fileSystem_.createOutput(path, file); error != 0) throw RuntimeError(error, Site::ReportCreate);
     OutputFile& target = *file;
     report_ = std::make_unique<Sink>(target, std::move(file), true);
+    current_ = report_.get();
 }
 
 void ReportOutput::finish() {
+    current_ = console_.get();
     if (report_) {
         auto report = std::move(report_);
         report->close();
@@ -114,6 +131,7 @@ void ReportOutput::finish() {
 }
 
 int ReportOutput::failureStop(const RuntimeError& error) noexcept {
+    current_ = console_.get();
     if (report_) {
         auto report = std::move(report_);
         try {

@@ -52,11 +52,11 @@ public:
 
 private:
     class Sink;
-    Sink& current();
 
     FileSystem& fileSystem_;
     std::unique_ptr<Sink> console_;
     std::unique_ptr<Sink> report_;
+    Sink* current_;  // the report file when there is one, else the console
 };
 
 // Runs a program's body over a fresh ReportOutput, the one place where a
