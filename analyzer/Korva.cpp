@@ -39,8 +39,8 @@ struct Analysis {
     MapStatistics statistics;
 };
 
-void analyzeThingsLump(Analysis& analysis, wad::ReportOutput& out, wad::WadFile& file,
-                       const wad::DirectoryEntry& entry, const std::string& currentMap) {
+void analyzeThingsLump(Analysis& analysis, wad::ReportOutput& out, wad::WadFile& file, const wad::DirectoryEntry& entry,
+                       const std::string& currentMap) {
     const AnalyzerSettings& settings = analysis.settings;
     if (!settings.mapFilter.empty() && settings.mapFilter != currentMap) return;
     out.write("Analyzing things for ");
@@ -99,8 +99,8 @@ int runAnalysis(const std::vector<std::string>& arguments, wad::FileSystem& file
 std::string banner() { return std::string("KORVA ") + wad::kVersion + " - things analyzer for DOOM WAD files"; }
 
 int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem) {
-    return wad::runWithReportOutput(
-        fileSystem, [&](wad::ReportOutput& out) { return runAnalysis(arguments, fileSystem, out); });
+    return wad::runWithReportOutput(fileSystem,
+                                    [&](wad::ReportOutput& out) { return runAnalysis(arguments, fileSystem, out); });
 }
 
 }  // namespace korva

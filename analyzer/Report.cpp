@@ -91,22 +91,30 @@ struct SubBlock {
 };
 
 constexpr CountRow kMonsterCounts[] = {
-    {"Troopers", Troopers},         {"Sergeants", Sergeants},
-    {"SS Soldiers", SsSoldiers},    {"Imps", Imps},
-    {"Heavy Weapon Dudes", HeavyWeaponDudes}, {"Lost Souls", LostSouls},
-    {"Demons", Demons},             {"Spectres", Spectres},
-    {"Revenants", Revenants},       {"Cacodemons", Cacodemons},
-    {"Pain Elementals", PainElementals}, {"Arachnotrons", Arachnotrons},
-    {"Hell Knights", HellKnights},  {"Mancubi", Mancubi},
-    {"Arch Viles", ArchViles},      {"Barons of Hell", BaronsOfHell},
-    {"Spiderdemons", Spiderdemons}, {"Cyberdemons", Cyberdemons},
+    {"Troopers", Troopers},
+    {"Sergeants", Sergeants},
+    {"SS Soldiers", SsSoldiers},
+    {"Imps", Imps},
+    {"Heavy Weapon Dudes", HeavyWeaponDudes},
+    {"Lost Souls", LostSouls},
+    {"Demons", Demons},
+    {"Spectres", Spectres},
+    {"Revenants", Revenants},
+    {"Cacodemons", Cacodemons},
+    {"Pain Elementals", PainElementals},
+    {"Arachnotrons", Arachnotrons},
+    {"Hell Knights", HellKnights},
+    {"Mancubi", Mancubi},
+    {"Arch Viles", ArchViles},
+    {"Barons of Hell", BaronsOfHell},
+    {"Spiderdemons", Spiderdemons},
+    {"Cyberdemons", Cyberdemons},
 };
 
 constexpr CountRow kWeapons[] = {
-    {"Chainsaws", Chainsaws},       {"Berserk Packs", BerserkPacks},
-    {"Shotguns", Shotguns},         {"Super Shotguns", SuperShotguns},
-    {"Chainguns", Chainguns},       {"Rocket Launchers", RocketLaunchers},
-    {"Plasma Guns", PlasmaGuns},    {"BFG9000s", Bfg9000s},
+    {"Chainsaws", Chainsaws},          {"Berserk Packs", BerserkPacks}, {"Shotguns", Shotguns},
+    {"Super Shotguns", SuperShotguns}, {"Chainguns", Chainguns},        {"Rocket Launchers", RocketLaunchers},
+    {"Plasma Guns", PlasmaGuns},       {"BFG9000s", Bfg9000s},
 };
 
 constexpr CountRow kMiscellaneousItems[] = {
@@ -118,24 +126,20 @@ constexpr CountRow kMiscellaneousItems[] = {
 };
 
 constexpr CountRow kKeys[] = {
-    {"Blue Keys", BlueKeys},           {"Red Keys", RedKeys},
-    {"Yellow Keys", YellowKeys},       {"Blue Skullkeys", BlueSkullkeys},
-    {"Red Skullkeys", RedSkullkeys},   {"Yellow Skullkeys", YellowSkullkeys},
+    {"Blue Keys", BlueKeys},           {"Red Keys", RedKeys},           {"Yellow Keys", YellowKeys},
+    {"Blue Skullkeys", BlueSkullkeys}, {"Red Skullkeys", RedSkullkeys}, {"Yellow Skullkeys", YellowSkullkeys},
 };
 
 constexpr CountRow kAmmoItems[] = {
-    {"Bullet Clips", BulletClips},     {"Bullet Boxes", BulletBoxes},
-    {"4 Shells", FourShells},          {"Shell Boxes", ShellBoxes},
-    {"Single Rockets", SingleRockets}, {"Boxes of Rockets", RocketBoxes},
-    {"Energy Cells", EnergyCells},     {"Energy Packs", EnergyPacks},
+    {"Bullet Clips", BulletClips}, {"Bullet Boxes", BulletBoxes},     {"4 Shells", FourShells},
+    {"Shell Boxes", ShellBoxes},   {"Single Rockets", SingleRockets}, {"Boxes of Rockets", RocketBoxes},
+    {"Energy Cells", EnergyCells}, {"Energy Packs", EnergyPacks},
 };
 
 constexpr CountRow kHealthAndArmorItems[] = {
-    {"Health Potions", HealthPotions}, {"Stimpaks", Stimpaks},
-    {"Medikits", Medikits},            {"Berserk packs", BerserkPacks},
-    {"Soul Spheres", SoulSpheres},     {"Spiritual Armor", SpiritualArmor},
-    {"Green Armor", GreenArmor},       {"Blue Armor", BlueArmor},
-    {"Megaspheres", Megaspheres},
+    {"Health Potions", HealthPotions}, {"Stimpaks", Stimpaks},        {"Medikits", Medikits},
+    {"Berserk packs", BerserkPacks},   {"Soul Spheres", SoulSpheres}, {"Spiritual Armor", SpiritualArmor},
+    {"Green Armor", GreenArmor},       {"Blue Armor", BlueArmor},     {"Megaspheres", Megaspheres},
 };
 
 constexpr SubBlock kLevel4Blocks[] = {

@@ -11,15 +11,15 @@
 namespace korva {
 
 struct AnalyzerSettings {
-    std::string mapFilter;          // /M, upper-cased after all switches; empty = every map
-    int32_t findItemType = -1;      // /F, 0..4999; -1 = no search
-    bool ammoFromMonsters = true;   // /A clears
-    bool allSkills = false;         // /S sets
-    bool netgameThings = false;     // /N sets
-    bool reportToFile = false;      // /R sets
-    bool startupHealthAmmo = true;  // /I clears
-    uint8_t painElementalSouls = 2; // /P, 0..50
-    uint8_t detailLevel = 3;        // /D, 1..5
+    std::string mapFilter;           // /M, upper-cased after all switches; empty = every map
+    int32_t findItemType = -1;       // /F, 0..4999; -1 = no search
+    bool ammoFromMonsters = true;    // /A clears
+    bool allSkills = false;          // /S sets
+    bool netgameThings = false;      // /N sets
+    bool reportToFile = false;       // /R sets
+    bool startupHealthAmmo = true;   // /I clears
+    uint8_t painElementalSouls = 2;  // /P, 0..50
+    uint8_t detailLevel = 3;         // /D, 1..5
 
     bool operator==(const AnalyzerSettings&) const = default;
 };

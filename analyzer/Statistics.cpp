@@ -18,11 +18,10 @@ struct AmmoRow {
 
 // The ammunition each item or weapon holds.
 constexpr AmmoRow kAmmoRows[] = {
-    {BulletBoxes, 50, 0, 0, 0},   {BulletClips, 10, 0, 0, 0},    {ShellBoxes, 0, 20, 0, 0},
-    {FourShells, 0, 4, 0, 0},     {RocketBoxes, 0, 0, 5, 0},     {SingleRockets, 0, 0, 1, 0},
-    {EnergyPacks, 0, 0, 0, 100},  {EnergyCells, 0, 0, 0, 20},    {Shotguns, 0, 8, 0, 0},
-    {SuperShotguns, 0, 8, 0, 0},  {Chainguns, 20, 0, 0, 0},      {RocketLaunchers, 0, 0, 2, 0},
-    {PlasmaGuns, 0, 0, 0, 40},    {Bfg9000s, 0, 0, 0, 40},       {Backpacks, 10, 4, 1, 20},
+    {BulletBoxes, 50, 0, 0, 0}, {BulletClips, 10, 0, 0, 0},  {ShellBoxes, 0, 20, 0, 0},   {FourShells, 0, 4, 0, 0},
+    {RocketBoxes, 0, 0, 5, 0},  {SingleRockets, 0, 0, 1, 0}, {EnergyPacks, 0, 0, 0, 100}, {EnergyCells, 0, 0, 0, 20},
+    {Shotguns, 0, 8, 0, 0},     {SuperShotguns, 0, 8, 0, 0}, {Chainguns, 20, 0, 0, 0},    {RocketLaunchers, 0, 0, 2, 0},
+    {PlasmaGuns, 0, 0, 0, 40},  {Bfg9000s, 0, 0, 0, 40},     {Backpacks, 10, 4, 1, 20},
 };
 
 struct DropRow {
@@ -62,9 +61,8 @@ struct HealthRow {
 };
 
 constexpr HealthRow kHealthRows[] = {
-    {Stimpaks, 10, 0},       {Medikits, 25, 0},   {HealthPotions, 1, 0},
-    {SpiritualArmor, 0, 1},  {GreenArmor, 0, 100}, {BlueArmor, 0, 200},
-    {Megaspheres, 200, 200}, {SoulSpheres, 100, 0}, {BerserkPacks, 100, 0},
+    {Stimpaks, 10, 0},   {Medikits, 25, 0},       {HealthPotions, 1, 0}, {SpiritualArmor, 0, 1}, {GreenArmor, 0, 100},
+    {BlueArmor, 0, 200}, {Megaspheres, 200, 200}, {SoulSpheres, 100, 0}, {BerserkPacks, 100, 0},
 };
 
 struct MonsterRow {
@@ -73,18 +71,16 @@ struct MonsterRow {
 };
 
 constexpr MonsterRow kMonsterRows[] = {
-    {Troopers, 2},       {Sergeants, 3},      {Imps, 6},         {SsSoldiers, 5},     {HeavyWeaponDudes, 7},
-    {Demons, 14},        {Spectres, 14},      {LostSouls, 10},   {Cacodemons, 36},    {HellKnights, 50},
-    {BaronsOfHell, 100}, {Arachnotrons, 50},  {ArchViles, 70},   {PainElementals, 40}, {Revenants, 30},
+    {Troopers, 2},       {Sergeants, 3},      {Imps, 6},          {SsSoldiers, 5},      {HeavyWeaponDudes, 7},
+    {Demons, 14},        {Spectres, 14},      {LostSouls, 10},    {Cacodemons, 36},     {HellKnights, 50},
+    {BaronsOfHell, 100}, {Arachnotrons, 50},  {ArchViles, 70},    {PainElementals, 40}, {Revenants, 30},
     {Mancubi, 60},       {Spiderdemons, 300}, {Cyberdemons, 400},
 };
 
 constexpr uint32_t kStartupHealth = 100;
 constexpr uint32_t kStartupAmmoDamage = 50;
 
-bool present(const TallyTable& table, TallySlot weapon) {
-    return weapon != kNoWeapon && table[weapon] > 0;
-}
+bool present(const TallyTable& table, TallySlot weapon) { return weapon != kNoWeapon && table[weapon] > 0; }
 
 double ratio(int32_t numerator, int32_t denominator) {
     if (denominator != 0) return static_cast<double>(numerator) / static_cast<double>(denominator);
@@ -110,7 +106,8 @@ MapStatistics computeMapStatistics(TallyTable& table, const AnalyzerSettings& se
     set(table, TotalCells, cells);
 
     if (settings.ammoFromMonsters) {
-        for (const DropRow& row : kDropRows) set(table, row.total, get(table, row.total) + get(table, row.monster) * row.coefficient);
+        for (const DropRow& row : kDropRows)
+            set(table, row.total, get(table, row.total) + get(table, row.monster) * row.coefficient);
     }
 
     uint32_t ammoDamage = 0;

@@ -11,24 +11,60 @@ struct TypeSlot {
 
 // The thing types that are counted, each into its own slot.
 constexpr TypeSlot kCountedTypes[] = {
-    {2048, BulletBoxes},     {2007, BulletClips},       {2049, ShellBoxes},
-    {2008, FourShells},      {2046, RocketBoxes},       {2010, SingleRockets},
-    {17, EnergyPacks},       {2047, EnergyCells},       {2005, Chainsaws},
-    {2001, Shotguns},        {82, SuperShotguns},       {2002, Chainguns},
-    {2003, RocketLaunchers}, {2004, PlasmaGuns},        {2006, Bfg9000s},
-    {8, Backpacks},          {2011, Stimpaks},          {2012, Medikits},
-    {2014, HealthPotions},   {2015, SpiritualArmor},    {2018, GreenArmor},
-    {2019, BlueArmor},       {83, Megaspheres},         {2013, SoulSpheres},
-    {2023, BerserkPacks},    {3004, Troopers},          {9, Sergeants},
-    {3001, Imps},            {84, SsSoldiers},          {65, HeavyWeaponDudes},
-    {3002, Demons},          {58, Spectres},            {3006, LostSouls},
-    {3005, Cacodemons},      {69, HellKnights},         {3003, BaronsOfHell},
-    {68, Arachnotrons},      {64, ArchViles},           {71, PainElementals},
-    {66, Revenants},         {67, Mancubi},             {7, Spiderdemons},
-    {16, Cyberdemons},       {2022, Invulnerabilities}, {2024, PartialInvisibilities},
-    {2025, RadiationSuits},  {2026, ComputerMaps},      {2045, LightVisors},
-    {5, BlueKeys},           {40, BlueSkullkeys},       {13, RedKeys},
-    {38, RedSkullkeys},      {6, YellowKeys},           {39, YellowSkullkeys},
+    {2048, BulletBoxes},
+    {2007, BulletClips},
+    {2049, ShellBoxes},
+    {2008, FourShells},
+    {2046, RocketBoxes},
+    {2010, SingleRockets},
+    {17, EnergyPacks},
+    {2047, EnergyCells},
+    {2005, Chainsaws},
+    {2001, Shotguns},
+    {82, SuperShotguns},
+    {2002, Chainguns},
+    {2003, RocketLaunchers},
+    {2004, PlasmaGuns},
+    {2006, Bfg9000s},
+    {8, Backpacks},
+    {2011, Stimpaks},
+    {2012, Medikits},
+    {2014, HealthPotions},
+    {2015, SpiritualArmor},
+    {2018, GreenArmor},
+    {2019, BlueArmor},
+    {83, Megaspheres},
+    {2013, SoulSpheres},
+    {2023, BerserkPacks},
+    {3004, Troopers},
+    {9, Sergeants},
+    {3001, Imps},
+    {84, SsSoldiers},
+    {65, HeavyWeaponDudes},
+    {3002, Demons},
+    {58, Spectres},
+    {3006, LostSouls},
+    {3005, Cacodemons},
+    {69, HellKnights},
+    {3003, BaronsOfHell},
+    {68, Arachnotrons},
+    {64, ArchViles},
+    {71, PainElementals},
+    {66, Revenants},
+    {67, Mancubi},
+    {7, Spiderdemons},
+    {16, Cyberdemons},
+    {2022, Invulnerabilities},
+    {2024, PartialInvisibilities},
+    {2025, RadiationSuits},
+    {2026, ComputerMaps},
+    {2045, LightVisors},
+    {5, BlueKeys},
+    {40, BlueSkullkeys},
+    {13, RedKeys},
+    {38, RedSkullkeys},
+    {6, YellowKeys},
+    {39, YellowSkullkeys},
 };
 
 // The slot of a type that has none; its count is thrown away.
@@ -64,7 +100,8 @@ inline void countThing(uint32_t* counter, const MapThing& thing, Filter filter) 
 
 // The lump is read in runs of whole records straight out of the file's buffer.
 template <bool kFind>
-void countRecords(wad::WadFile& file, int32_t thingCount, Filter filter, const AnalyzerSettings& settings, wad::ReportOutput& out, std::array<int32_t, 64>& counts) {
+void countRecords(wad::WadFile& file, int32_t thingCount, Filter filter, const AnalyzerSettings& settings,
+                  wad::ReportOutput& out, TallyTable& table) {
     // Four counter sets, one per record in a group of four, so that records
     // of the same kind in a row do not wait on each other's increment.
     uint32_t counter[4][kCounters] = {};
@@ -103,8 +140,10 @@ void countRecords(wad::WadFile& file, int32_t thingCount, Filter filter, const A
         }
         index += static_cast<uint32_t>(run);
     }
-    for (size_t slot = 0; slot < counts.size(); ++slot)
-        counts[slot] = static_cast<int32_t>(counter[0][slot] + counter[1][slot] + counter[2][slot] + counter[3][slot]);
+    for (const TypeSlot& counted : kCountedTypes) {
+        const size_t slot = static_cast<size_t>(counted.slot);
+        table[slot] = static_cast<int32_t>(counter[0][slot] + counter[1][slot] + counter[2][slot] + counter[3][slot]);
+    }
 }
 
 }  // namespace
@@ -128,13 +167,13 @@ int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const 
     const int32_t thingCount = entry.size / static_cast<int32_t>(kMapThingSize);
     if (thingCount < 1) return thingCount;
 
+    // The find test is made only when a type is searched for; the choice is
+    // fixed for the lump, so it is made once, outside the record loop.
     const Filter filter = makeFilter(settings);
-    std::array<int32_t, 64> counts{};
     if (settings.findItemType >= 0)
-        countRecords<true>(file, thingCount, filter, settings, out, counts);
+        countRecords<true>(file, thingCount, filter, settings, out, table);
     else
-        countRecords<false>(file, thingCount, filter, settings, out, counts);
-    for (const TypeSlot& counted : kCountedTypes) table[counted.slot] = counts[counted.slot];
+        countRecords<false>(file, thingCount, filter, settings, out, table);
     return thingCount;
 }
 

@@ -6,9 +6,9 @@
 // The files are streamed out, so the generator needs little memory.
 // Usage: make_bench_wads FOLDER
 #include <cstdint>
-#include <stdexcept>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,7 +82,8 @@ void directory(Writer& w, const std::vector<Entry>& entries) {
 
 // Things of many kinds and flags, so the filter and every slot are exercised.
 Bytes thingRecords(uint32_t count, uint32_t seed) {
-    static const uint16_t kTypes[] = {3004, 9, 3001, 2048, 2007, 2011, 2012, 2001, 3005, 1, 2014, 2015, 71, 3006, 16, 2035};
+    static const uint16_t kTypes[] = {3004, 9, 3001, 2048, 2007, 2011, 2012, 2001,
+                                      3005, 1, 2014, 2015, 71,   3006, 16,   2035};
     static const uint16_t kFlags[] = {7, 7, 4, 3, 23, 7, 12, 0};
     Bytes b;
     b.reserve(static_cast<size_t>(count) * 10);

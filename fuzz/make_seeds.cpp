@@ -30,7 +30,11 @@ int main(int argc, char** argv) {
     const std::vector<Thing> things = {{-5, 7, 0, 3001, 7}, {1, 2, 0, 71, 4}, {3, 4, 0, 2001, 23}, {0, 0, 0, 8, 3}};
     const std::vector<Bytes> wads = {
         sample,
-        WadBuilder().marker("E1M1").lump("THINGS", wadtest::thingsLump(things)).lump("SECTORS", wadtest::sectorsLump({9, 0, 9})).build(),
+        WadBuilder()
+            .marker("E1M1")
+            .lump("THINGS", wadtest::thingsLump(things))
+            .lump("SECTORS", wadtest::sectorsLump({9, 0, 9}))
+            .build(),
         WadBuilder().directoryFirst().marker("MAP01").lump("THINGS", wadtest::thingsLump(things)).build(),
         WadBuilder().lump("THINGS", wadtest::thingsLump(things)).size(25).marker("MAP02").build(),
         WadBuilder().marker("MAP01").lump("SECTORS", wadtest::sectorsLump({9})).size(51).build(),
@@ -41,11 +45,13 @@ int main(int argc, char** argv) {
     const std::vector<Bytes> korvaPrefixes = {{0, 2, 0, 0, 0}, {0x5F, 4, 0xB9, 0x0B, 0}, {0x90, 14, 0, 0, 9}};
     for (size_t w = 0; w < wads.size(); ++w) {
         for (size_t p = 0; p < korvaPrefixes.size(); ++p)
-            writeSeed(folder / "korva" / ("seed" + std::to_string(w) + "_" + std::to_string(p)), korvaPrefixes[p], wads[w]);
+            writeSeed(folder / "korva" / ("seed" + std::to_string(w) + "_" + std::to_string(p)), korvaPrefixes[p],
+                      wads[w]);
         writeSeed(folder / "talmorix" / ("seed" + std::to_string(w)), {0, 0}, wads[w]);
     }
-    const std::vector<std::string> switchTexts = {
-        "/D4\n/P$32\n/F3004\n/Me1m1\n/R\n/S\n/N\n/A\n/I\n/U", "/d261\n/p-1\n/f  +4999\n/M\n/Rout.txt", "/D$FFFFFFFF\n/F-2147483648\n/P"};
+    const std::vector<std::string> switchTexts = {"/D4\n/P$32\n/F3004\n/Me1m1\n/R\n/S\n/N\n/A\n/I\n/U",
+                                                  "/d261\n/p-1\n/f  +4999\n/M\n/Rout.txt",
+                                                  "/D$FFFFFFFF\n/F-2147483648\n/P"};
     for (size_t i = 0; i < switchTexts.size(); ++i) {
         const Bytes text(switchTexts[i].begin(), switchTexts[i].end());
         writeSeed(folder / "switches" / ("seed" + std::to_string(i)), {}, text);

@@ -68,13 +68,11 @@ int runFinder(const std::vector<std::string>& arguments, wad::FileSystem& fileSy
 
 }  // namespace
 
-std::string banner() {
-    return std::string("TALMORIX ") + wad::kVersion + " - secret sector finder for DOOM WAD files";
-}
+std::string banner() { return std::string("TALMORIX ") + wad::kVersion + " - secret sector finder for DOOM WAD files"; }
 
 int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem) {
-    return wad::runWithReportOutput(
-        fileSystem, [&](wad::ReportOutput& out) { return runFinder(arguments, fileSystem, out); });
+    return wad::runWithReportOutput(fileSystem,
+                                    [&](wad::ReportOutput& out) { return runFinder(arguments, fileSystem, out); });
 }
 
 }  // namespace talmorix

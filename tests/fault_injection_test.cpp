@@ -28,22 +28,11 @@ struct Scenario {
     bool terminal;
 };
 
-Bytes fixture() {
-    return WadBuilder()
-        .marker("MAP01")
-        .lump("THINGS", thingsLump({{1, 2, 0, 3001, 7}, {3, 4, 0, 3004, 7}, {5, 6, 0, 3001, 7}}))
-        .lump("SECTORS", sectorsLump({0, 9, 9}))
-        .marker("MAP02")
-        .lump("THINGS", thingsLump({{7, 8, 0, 3001, 4}}))
-        .lump("SECTORS", sectorsLump({9}))
-        .build();
-}
-
 struct ProgramRun {
     MemoryFileSystem fs;
     int status = 0;
     ProgramRun(const Scenario& s, uint64_t failingCall, size_t readChunk = SIZE_MAX) {
-        fs.addFile("t.wad", fixture());
+        fs.addFile("t.wad", twoMapWad());
         fs.limitReadChunk(readChunk);
         fs.setStandardOutputTerminal(s.terminal);
         if (failingCall != 0) fs.failCall(failingCall, kInjected);

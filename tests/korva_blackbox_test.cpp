@@ -1,6 +1,5 @@
 // Black-box tests of the korva executable.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "Process.h"
@@ -21,18 +20,18 @@ ProcessResult korva(const TempFolder& dir, const std::vector<std::string>& argum
 // The fixture map of the golden reports.
 Bytes fixtureWad() {
     std::vector<Thing> things = {
-        {0, 0, 0, 3004, 7},    {0, 0, 0, 3004, 4},    {0, 0, 0, 3006, 7}, {0, 0, 0, 3006, 7},
-        {0, 0, 0, 3006, 7},    {0, 0, 0, 71, 7},      {0, 0, 0, 71, 7},   {0, 0, 0, 2023, 7},
-        {0, 0, 0, 2023, 7},    {0, 0, 0, 2024, 7},    {0, 0, 0, 2001, 7}, {0, 0, 0, 2008, 7},
-        {0, 0, 0, 2011, 7},    {0, 0, 0, 5, 7},       {0, 0, 0, 2018, 7}, {0, 0, 0, 3001, 3},
+        {0, 0, 0, 3004, 7}, {0, 0, 0, 3004, 4}, {0, 0, 0, 3006, 7}, {0, 0, 0, 3006, 7},
+        {0, 0, 0, 3006, 7}, {0, 0, 0, 71, 7},   {0, 0, 0, 71, 7},   {0, 0, 0, 2023, 7},
+        {0, 0, 0, 2023, 7}, {0, 0, 0, 2024, 7}, {0, 0, 0, 2001, 7}, {0, 0, 0, 2008, 7},
+        {0, 0, 0, 2011, 7}, {0, 0, 0, 5, 7},    {0, 0, 0, 2018, 7}, {0, 0, 0, 3001, 3},
     };
     return WadBuilder().marker("MAP01").lump("THINGS", thingsLump(things)).build();
 }
 
 // The report blocks of the fixture map, in order, one per detail level.
 const std::vector<std::vector<std::string>> kFixtureBlocks = {
-    {"GENERAL MAP INFORMATION", "Total number of things on the map:   16",
-     "Total number of monsters on the map: 11", ""},
+    {"GENERAL MAP INFORMATION", "Total number of things on the map:   16", "Total number of monsters on the map: 11",
+     ""},
     {"GAMEPLAY MAP INFORMATION", "Total monster strength: 154", "Total ammo damage:      144",
      "Total health:           310", "Total armor:            100", ""},
     {"AMMO COUNTS", "Bullets:                10", "Shells:                 12", "Rockets:                0",
@@ -46,8 +45,14 @@ const std::vector<std::vector<std::string>> kFixtureBlocks = {
 };
 
 std::vector<std::string> fixtureOutput(int level) {
-    std::vector<std::string> lines = {kBanner, "", "WAD file used: FIXTURE.WAD", "Number of lumps: 2", "",
-                                      "Found map: MAP01", "Analyzing things for MAP01 of FIXTURE.WAD...", ""};
+    std::vector<std::string> lines = {kBanner,
+                                      "",
+                                      "WAD file used: FIXTURE.WAD",
+                                      "Number of lumps: 2",
+                                      "",
+                                      "Found map: MAP01",
+                                      "Analyzing things for MAP01 of FIXTURE.WAD...",
+                                      ""};
     for (int block = 0; block < level; ++block)
         lines.insert(lines.end(), kFixtureBlocks[block].begin(), kFixtureBlocks[block].end());
     return lines;
@@ -77,18 +82,16 @@ TEST(KorvaProgram, WithoutArgumentsWritesTheUsage) {
     TempFolder dir;
     const ProcessResult r = korva(dir, {});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, crlf({kBanner, "", "Usage: KORVA <wadname> [switches]", "",
-                           "<wadname>  - the name of the WAD file to analyze", "", "Switches:", "",
-                           "/Mmapname  - analyze only one map - mapname (default - all maps)",
-                           "/A         - ignore ammo taken from monsters",
-                           "/Dx        - use detail level x from 1-5 (default = 3)",
-                           "/Fx        - find item x and report coordinates",
-                           "/I         - ignore startup health and ammo",
-                           "/N         - take netgames only items into account too",
-                           "/Px        - consider pain elementals as additional x lost souls (default = 2)",
-                           "/Rfilename - output results into filename",
-                           "/S         - use all skills, not only UV/NM",
-                           "/U         - don't ignore ammo for weapons that aren't in the level"}));
+    EXPECT_EQ(
+        r.out,
+        crlf({kBanner, "", "Usage: KORVA <wadname> [switches]", "", "<wadname>  - the name of the WAD file to analyze",
+              "", "Switches:", "", "/Mmapname  - analyze only one map - mapname (default - all maps)",
+              "/A         - ignore ammo taken from monsters", "/Dx        - use detail level x from 1-5 (default = 3)",
+              "/Fx        - find item x and report coordinates", "/I         - ignore startup health and ammo",
+              "/N         - take netgames only items into account too",
+              "/Px        - consider pain elementals as additional x lost souls (default = 2)",
+              "/Rfilename - output results into filename", "/S         - use all skills, not only UV/NM",
+              "/U         - don't ignore ammo for weapons that aren't in the level"}));
 }
 
 TEST(KorvaProgram, AMissingFileIsNamedAsTyped) {
@@ -179,8 +182,8 @@ TEST(KorvaProgram, AReportNamingTheWadFileIsRefused) {
     dir.write("fixture.wad", wad);
     std::filesystem::create_directory(dir / "sub");
     std::filesystem::create_symlink(dir / "fixture.wad", dir / "link.wad");
-    for (const std::string& name : std::vector<std::string>{"fixture.wad", "./fixture.wad", "sub/../fixture.wad", "link.wad",
-                                    (dir / "fixture.wad").string()}) {
+    for (const std::string& name : std::vector<std::string>{"fixture.wad", "./fixture.wad", "sub/../fixture.wad",
+                                                            "link.wad", (dir / "fixture.wad").string()}) {
         SCOPED_TRACE(name);
         const ProcessResult r = korva(dir, {"fixture.wad", "/Rfirst.txt", "/R" + name, "/D1"});
         EXPECT_EQ(r.status, 1);
@@ -233,10 +236,9 @@ TEST(KorvaProgram, AThingsLumpBeforeAnyMarkerHasAnEmptyMapName) {
 
 TEST(KorvaProgram, ReportsStartRightAfterTheFindLines) {
     TempFolder dir;
-    dir.write("find.wad", WadBuilder()
-                              .marker("MAP01")
-                              .lump("THINGS", thingsLump({{-5, 7, 0, 3001, 0}, {8, -9, 0, 3001, 7}}))
-                              .build());
+    dir.write(
+        "find.wad",
+        WadBuilder().marker("MAP01").lump("THINGS", thingsLump({{-5, 7, 0, 3001, 0}, {8, -9, 0, 3001, 7}})).build());
     const ProcessResult r = korva(dir, {"find.wad", "/F3001", "/D1"});
     EXPECT_EQ(r.out, crlf({kBanner, "", "WAD file used: FIND.WAD", "Number of lumps: 2", "", "Found map: MAP01",
                            "Analyzing things for MAP01 of FIND.WAD...", "", "Found item 3001 as #0 at X: -5 Y: 7", "",
@@ -251,14 +253,26 @@ TEST(KorvaProgram, EmptyMapAtTheDefaultLevelHasTwentyLines) {
     const std::vector<std::string> lines = splitLines(r.out);
     ASSERT_EQ(lines.size(), 8u + 20u);
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()),
-              (std::vector<std::string>{"GENERAL MAP INFORMATION", "Total number of things on the map:   0",
-                                        "Total number of monsters on the map: 0", "", "GAMEPLAY MAP INFORMATION",
-                                        "Total monster strength: 0", "Total ammo damage:      50",
-                                        "Total health:           100", "Total armor:            0", "",
-                                        "AMMO COUNTS", "Bullets:                0", "Shells:                 0",
-                                        "Rockets:                0", "Cells:                  0", "",
-                                        "DIFFICULTY ANALYSIS", "Hitpoints/Health ratio: 0.00000",
-                                        "Hitpoints/Ammo ratio:   0.00000", ""}));
+              (std::vector<std::string>{"GENERAL MAP INFORMATION",
+                                        "Total number of things on the map:   0",
+                                        "Total number of monsters on the map: 0",
+                                        "",
+                                        "GAMEPLAY MAP INFORMATION",
+                                        "Total monster strength: 0",
+                                        "Total ammo damage:      50",
+                                        "Total health:           100",
+                                        "Total armor:            0",
+                                        "",
+                                        "AMMO COUNTS",
+                                        "Bullets:                0",
+                                        "Shells:                 0",
+                                        "Rockets:                0",
+                                        "Cells:                  0",
+                                        "",
+                                        "DIFFICULTY ANALYSIS",
+                                        "Hitpoints/Health ratio: 0.00000",
+                                        "Hitpoints/Ammo ratio:   0.00000",
+                                        ""}));
     const ProcessResult four = korva(dir, {"empty.wad", "/D4"});
     EXPECT_EQ(splitLines(four.out).size(), 8u + 28u);
     const ProcessResult five = korva(dir, {"empty.wad", "/D5"});

@@ -2,7 +2,6 @@
 // packages, when they are installed.  The map list is checked against a
 // directory read of the test's own.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -18,7 +17,7 @@ namespace {
 const std::string kDoomFolder = "/usr/share/games/doom/";
 
 struct DirectoryScan {
-    std::vector<std::string> maps;           // every marker, in order
+    std::vector<std::string> maps;            // every marker, in order
     std::vector<std::string> mapsWithThings;  // the map of every THINGS lump
     size_t sectorsLumps = 0;
 };
@@ -57,7 +56,8 @@ std::vector<std::string> linesAfter(const std::string& output, const std::string
     for (const std::string& line : splitLines(output)) {
         if (!startsWith(line, prefix)) continue;
         std::string rest = line.substr(prefix.size());
-        if (!suffix.empty() && rest.size() >= suffix.size() && rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (!suffix.empty() && rest.size() >= suffix.size() &&
+            rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) == 0)
             rest.resize(rest.size() - suffix.size());
         found.push_back(rest);
     }

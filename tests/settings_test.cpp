@@ -1,9 +1,9 @@
 // korva's switch numbers, switches and display names.
+#include "Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
-
-#include "Settings.h"
 
 using korva::AnalyzerSettings;
 
@@ -29,17 +29,17 @@ TEST_P(NumberTest, ParsesTheWholeText) { EXPECT_EQ(korva::parseNumber(GetParam()
 INSTANTIATE_TEST_SUITE_P(
     Numbers, NumberTest,
     testing::Values(NumberCase{"4", 4}, NumberCase{"+4", 4}, NumberCase{"-1", -1}, NumberCase{"$4", 4},
-                    NumberCase{"$BB9", 3001}, NumberCase{"$bb9", 3001}, NumberCase{"-$10", -16},
-                    NumberCase{"  12", 12}, NumberCase{"  -12", -12}, NumberCase{"007", 7},
-                    NumberCase{"2147483647", INT32_MAX}, NumberCase{"-2147483648", INT32_MIN},
-                    NumberCase{"2147483648", std::nullopt}, NumberCase{"-2147483649", std::nullopt},
-                    NumberCase{"99999999999999999999", std::nullopt}, NumberCase{"$FFFFFFFF", -1},
-                    NumberCase{"$000000FFFFFFFF", -1}, NumberCase{"$100000000", std::nullopt},
-                    NumberCase{"-$80000000", INT32_MIN}, NumberCase{"", std::nullopt}, NumberCase{" ", std::nullopt},
-                    NumberCase{"+", std::nullopt}, NumberCase{"-", std::nullopt}, NumberCase{"$", std::nullopt},
-                    NumberCase{"x", std::nullopt}, NumberCase{"4x", std::nullopt}, NumberCase{"4 ", std::nullopt},
-                    NumberCase{"$G", std::nullopt}, NumberCase{"+-4", std::nullopt},
-                    NumberCase{"\t4", std::nullopt}, NumberCase{"0x10", std::nullopt}));
+                    NumberCase{"$BB9", 3001}, NumberCase{"$bb9", 3001}, NumberCase{"-$10", -16}, NumberCase{"  12", 12},
+                    NumberCase{"  -12", -12}, NumberCase{"007", 7}, NumberCase{"2147483647", INT32_MAX},
+                    NumberCase{"-2147483648", INT32_MIN}, NumberCase{"2147483648", std::nullopt},
+                    NumberCase{"-2147483649", std::nullopt}, NumberCase{"99999999999999999999", std::nullopt},
+                    NumberCase{"$FFFFFFFF", -1}, NumberCase{"$000000FFFFFFFF", -1},
+                    NumberCase{"$100000000", std::nullopt}, NumberCase{"-$80000000", INT32_MIN},
+                    NumberCase{"", std::nullopt}, NumberCase{" ", std::nullopt}, NumberCase{"+", std::nullopt},
+                    NumberCase{"-", std::nullopt}, NumberCase{"$", std::nullopt}, NumberCase{"x", std::nullopt},
+                    NumberCase{"4x", std::nullopt}, NumberCase{"4 ", std::nullopt}, NumberCase{"$G", std::nullopt},
+                    NumberCase{"+-4", std::nullopt}, NumberCase{"\t4", std::nullopt},
+                    NumberCase{"0x10", std::nullopt}));
 
 struct SwitchCase {
     std::vector<std::string> switches;
@@ -68,38 +68,37 @@ const AnalyzerSettings kDefaults;
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, SwitchTest,
-    testing::Values(
-        SwitchCase{{"/d4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
-        SwitchCase{{"/D4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
-        SwitchCase{{"/D+4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
-        SwitchCase{{"/D$4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
-        SwitchCase{{"/D0"}, kDefaults}, SwitchCase{{"/D6"}, kDefaults}, SwitchCase{{"/D-1"}, kDefaults},
-        SwitchCase{{"/Dx"}, kDefaults}, SwitchCase{{"/D4x"}, kDefaults}, SwitchCase{{"/D"}, kDefaults},
-        SwitchCase{{"/D261"}, with([](AnalyzerSettings& s) { s.detailLevel = 5; })},
-        SwitchCase{{"/D-251"}, with([](AnalyzerSettings& s) { s.detailLevel = 5; })},
-        SwitchCase{{"/D2", "/D9"}, with([](AnalyzerSettings& s) { s.detailLevel = 2; })},
-        SwitchCase{{"/D2", "/D4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
-        SwitchCase{{"/P0"}, with([](AnalyzerSettings& s) { s.painElementalSouls = 0; })},
-        SwitchCase{{"/P50"}, with([](AnalyzerSettings& s) { s.painElementalSouls = 50; })},
-        SwitchCase{{"/P51"}, kDefaults}, SwitchCase{{"/P-1"}, kDefaults},
-        SwitchCase{{"/P306"}, with([](AnalyzerSettings& s) { s.painElementalSouls = 50; })},
-        SwitchCase{{"/P256"}, with([](AnalyzerSettings& s) { s.painElementalSouls = 0; })},
-        SwitchCase{{"/F0"}, with([](AnalyzerSettings& s) { s.findItemType = 0; })},
-        SwitchCase{{"/F4999"}, with([](AnalyzerSettings& s) { s.findItemType = 4999; })},
-        SwitchCase{{"/F$BB9"}, with([](AnalyzerSettings& s) { s.findItemType = 3001; })},
-        SwitchCase{{"/F5000"}, kDefaults}, SwitchCase{{"/F-5"}, kDefaults},
-        SwitchCase{{"/F3004", "/F9999"}, with([](AnalyzerSettings& s) { s.findItemType = 3004; })},
-        SwitchCase{{"/s", "/a", "/n", "/i"}, with([](AnalyzerSettings& s) {
-                       s.allSkills = true;
-                       s.ammoFromMonsters = false;
-                       s.netgameThings = true;
-                       s.startupHealthAmmo = false;
-                   })},
-        SwitchCase{{"/Me1m1"}, with([](AnalyzerSettings& s) { s.mapFilter = "e1m1"; })},
-        SwitchCase{{"/Me1m1", "/M"}, kDefaults},
-        SwitchCase{{"/Rout.txt"}, with([](AnalyzerSettings& s) { s.reportToFile = true; })},
-        SwitchCase{{"/R"}, with([](AnalyzerSettings& s) { s.reportToFile = true; })},
-        SwitchCase{{"/X", "/U", "/", "extra.txt", "", "S", "-D4"}, kDefaults}));
+    testing::Values(SwitchCase{{"/d4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
+                    SwitchCase{{"/D4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
+                    SwitchCase{{"/D+4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
+                    SwitchCase{{"/D$4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
+                    SwitchCase{{"/D0"}, kDefaults}, SwitchCase{{"/D6"}, kDefaults}, SwitchCase{{"/D-1"}, kDefaults},
+                    SwitchCase{{"/Dx"}, kDefaults}, SwitchCase{{"/D4x"}, kDefaults}, SwitchCase{{"/D"}, kDefaults},
+                    SwitchCase{{"/D261"}, with([](AnalyzerSettings& s) { s.detailLevel = 5; })},
+                    SwitchCase{{"/D-251"}, with([](AnalyzerSettings& s) { s.detailLevel = 5; })},
+                    SwitchCase{{"/D2", "/D9"}, with([](AnalyzerSettings& s) { s.detailLevel = 2; })},
+                    SwitchCase{{"/D2", "/D4"}, with([](AnalyzerSettings& s) { s.detailLevel = 4; })},
+                    SwitchCase{{"/P0"}, with([](AnalyzerSettings& s) { s.painElementalSouls = 0; })},
+                    SwitchCase{{"/P50"}, with([](AnalyzerSettings& s) { s.painElementalSouls = 50; })},
+                    SwitchCase{{"/P51"}, kDefaults}, SwitchCase{{"/P-1"}, kDefaults},
+                    SwitchCase{{"/P306"}, with([](AnalyzerSettings& s) { s.painElementalSouls = 50; })},
+                    SwitchCase{{"/P256"}, with([](AnalyzerSettings& s) { s.painElementalSouls = 0; })},
+                    SwitchCase{{"/F0"}, with([](AnalyzerSettings& s) { s.findItemType = 0; })},
+                    SwitchCase{{"/F4999"}, with([](AnalyzerSettings& s) { s.findItemType = 4999; })},
+                    SwitchCase{{"/F$BB9"}, with([](AnalyzerSettings& s) { s.findItemType = 3001; })},
+                    SwitchCase{{"/F5000"}, kDefaults}, SwitchCase{{"/F-5"}, kDefaults},
+                    SwitchCase{{"/F3004", "/F9999"}, with([](AnalyzerSettings& s) { s.findItemType = 3004; })},
+                    SwitchCase{{"/s", "/a", "/n", "/i"}, with([](AnalyzerSettings& s) {
+                                   s.allSkills = true;
+                                   s.ammoFromMonsters = false;
+                                   s.netgameThings = true;
+                                   s.startupHealthAmmo = false;
+                               })},
+                    SwitchCase{{"/Me1m1"}, with([](AnalyzerSettings& s) { s.mapFilter = "e1m1"; })},
+                    SwitchCase{{"/Me1m1", "/M"}, kDefaults},
+                    SwitchCase{{"/Rout.txt"}, with([](AnalyzerSettings& s) { s.reportToFile = true; })},
+                    SwitchCase{{"/R"}, with([](AnalyzerSettings& s) { s.reportToFile = true; })},
+                    SwitchCase{{"/X", "/U", "/", "extra.txt", "", "S", "-D4"}, kDefaults}));
 
 TEST(Switches, RedirectGetsTheValueAsTypedInOrder) {
     AnalyzerSettings settings;
@@ -132,12 +131,12 @@ TEST_P(DisplayNameTest, KeepsTheFileNameOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Names, DisplayNameTest,
                          testing::Values(NameCase{"c:\\wads\\my_map.pwd", "MY_MAP.WAD"},
-                                         NameCase{"verylongname.wad", "VERYLONG.WAD"},
-                                         NameCase{"mywad", "MYWAD.WAD"}, NameCase{"my.map.wad", "MY.WAD"},
-                                         NameCase{"wads/doom2.wad", "DOOM2.WAD"}, NameCase{"./my.map.wad", "MY.WAD"},
-                                         NameCase{"c:doom.wad", "DOOM.WAD"}, NameCase{"a/b\\c:d.e", "D.WAD"},
-                                         NameCase{"dir.d/file", "FILE.WAD"}, NameCase{"wads/", ".WAD"},
-                                         NameCase{".hidden", ".WAD"}, NameCase{"Ünï.wad", "ÜNï.WAD"}));
+                                         NameCase{"verylongname.wad", "VERYLONG.WAD"}, NameCase{"mywad", "MYWAD.WAD"},
+                                         NameCase{"my.map.wad", "MY.WAD"}, NameCase{"wads/doom2.wad", "DOOM2.WAD"},
+                                         NameCase{"./my.map.wad", "MY.WAD"}, NameCase{"c:doom.wad", "DOOM.WAD"},
+                                         NameCase{"a/b\\c:d.e", "D.WAD"}, NameCase{"dir.d/file", "FILE.WAD"},
+                                         NameCase{"wads/", ".WAD"}, NameCase{".hidden", ".WAD"},
+                                         NameCase{"Ünï.wad", "ÜNï.WAD"}));
 
 TEST(UpperCase, ChangesOnlyAsciiLetters) { EXPECT_EQ(korva::upperCase("e1m1-map_01~{z}"), "E1M1-MAP_01~{Z}"); }
 

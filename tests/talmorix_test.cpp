@@ -1,8 +1,9 @@
 // talmorix, driven in-process over a file system in memory.
+#include "Talmorix.h"
+
 #include <gtest/gtest.h>
 
 #include "MemoryFileSystem.h"
-#include "Talmorix.h"
 #include "TestText.h"
 #include "WadBuilder.h"
 
@@ -69,28 +70,26 @@ TEST_P(SectorsLumpTest, ListsTheSecretSectorNumbers) {
     if (c.size) builder.size(*c.size);
     const Result r = talmorix({"t.wad"}, builder.build());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.lines, (header("t.wad", 2) + std::vector<std::string>{"Found map: MAP01",
-                                                                     "Finding secrets for MAP01 of t.wad...", "",
-                                                                     "Secret sectors:"} +
-                           c.listed + std::vector<std::string>{""}));
+    EXPECT_EQ(r.lines, (header("t.wad", 2) +
+                        std::vector<std::string>{"Found map: MAP01", "Finding secrets for MAP01 of t.wad...", "",
+                                                 "Secret sectors:"} +
+                        c.listed + std::vector<std::string>{""}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lumps, SectorsLumpTest,
-    testing::Values(LumpCase{"two", sectorsLump({0, 0, 9, 0, 9}), {}, {"2", "4"}},
-                    LumpCase{"firstAndLast", sectorsLump({9, 1, 2, 9}), {}, {"0", "3"}},
-                    LumpCase{"onlyNine", sectorsLump({25, 137, 8, 10, 0x109, 9}), {}, {"5"}},
-                    LumpCase{"none", sectorsLump({0, 1, 2}), {}, {}},
-                    LumpCase{"sizeZero", {}, {}, {}},
-                    LumpCase{"size25", sectorsLump({9}), 25, {}},
-                    LumpCase{"size51", sectorsLump({9, 9}), 51, {"0"}},
-                    LumpCase{"negativeSize", sectorsLump({9}), -26, {}}),
-    [](const testing::TestParamInfo<LumpCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Lumps, SectorsLumpTest,
+                         testing::Values(LumpCase{"two", sectorsLump({0, 0, 9, 0, 9}), {}, {"2", "4"}},
+                                         LumpCase{"firstAndLast", sectorsLump({9, 1, 2, 9}), {}, {"0", "3"}},
+                                         LumpCase{"onlyNine", sectorsLump({25, 137, 8, 10, 0x109, 9}), {}, {"5"}},
+                                         LumpCase{"none", sectorsLump({0, 1, 2}), {}, {}},
+                                         LumpCase{"sizeZero", {}, {}, {}}, LumpCase{"size25", sectorsLump({9}), 25, {}},
+                                         LumpCase{"size51", sectorsLump({9, 9}), 51, {"0"}},
+                                         LumpCase{"negativeSize", sectorsLump({9}), -26, {}}),
+                         [](const testing::TestParamInfo<LumpCase>& info) { return info.param.label; });
 
 TEST(Talmorix, ALumpBeforeAnyMarkerHasAnEmptyMapName) {
     const Result r = talmorix({"t.wad"}, WadBuilder().lump("SECTORS", sectorsLump({9})).marker("E1M1").build());
     EXPECT_EQ(r.lines, (header("t.wad", 2) + std::vector<std::string>{"Finding secrets for  of t.wad...", "",
-                                                                     "Secret sectors:", "0", "", "Found map: E1M1"}));
+                                                                      "Secret sectors:", "0", "", "Found map: E1M1"}));
 }
 
 TEST(Talmorix, HandlesOnlyTheExactLumpName) {
@@ -106,25 +105,23 @@ TEST(Talmorix, HandlesOnlyTheExactLumpName) {
 }
 
 TEST(Talmorix, AWadWithoutSectorsListsTheMapsOnly) {
-    const Result r = talmorix({"t.wad"}, WadBuilder().marker("MAP01").lump("THINGS", Bytes(10)).marker("MAP02").build());
+    const Result r =
+        talmorix({"t.wad"}, WadBuilder().marker("MAP01").lump("THINGS", Bytes(10)).marker("MAP02").build());
     EXPECT_EQ(r.lines, (header("t.wad", 3) + std::vector<std::string>{"Found map: MAP01", "Found map: MAP02"}));
 }
 
 TEST(Talmorix, ALumpPastTheEndFailsWith100AfterTheLinesBeforeIt) {
-    const Bytes wad = WadBuilder()
-                          .marker("MAP01")
-                          .lump("SECTORS", sectorsLump({9, 0}))
-                          .size(26 * 5)
-                          .marker("MAP02")
-                          .build();
+    const Bytes wad =
+        WadBuilder().marker("MAP01").lump("SECTORS", sectorsLump({9, 0})).size(26 * 5).marker("MAP02").build();
     const Result r = talmorix({"t.wad"}, wad);
     EXPECT_EQ(r.status, 100);
     // The directory lies right behind the lump, so records 2 and 3 are read
     // from it; record 4 runs past the end of the file.
     ASSERT_GE(r.lines.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(r.lines.begin(), r.lines.begin() + 10),
-              (header("t.wad", 3) + std::vector<std::string>{"Found map: MAP01", "Finding secrets for MAP01 of t.wad...",
-                                                            "", "Secret sectors:", "0"}));
+    EXPECT_EQ(
+        std::vector<std::string>(r.lines.begin(), r.lines.begin() + 10),
+        (header("t.wad", 3) + std::vector<std::string>{"Found map: MAP01", "Finding secrets for MAP01 of t.wad...", "",
+                                                       "Secret sectors:", "0"}));
     EXPECT_EQ(r.lines.back(), "Runtime error 100 at 0004:0002.");
 }
 
@@ -146,9 +143,10 @@ TEST(Talmorix, FurtherArgumentsHaveNoEffect) {
 TEST(Talmorix, ShowsTheNameAsTyped) {
     const Bytes wad = WadBuilder().marker("MAP07").lump("SECTORS", sectorsLump({9})).build();
     const Result r = talmorix({"../Wads/dead.simple"}, wad, "../Wads/dead.simple");
-    EXPECT_EQ(r.lines, (header("../Wads/dead.simple", 2) +
-                           std::vector<std::string>{"Found map: MAP07", "Finding secrets for MAP07 of ../Wads/dead.simple...",
-                                                    "", "Secret sectors:", "0", ""}));
+    EXPECT_EQ(r.lines,
+              (header("../Wads/dead.simple", 2) +
+               std::vector<std::string>{"Found map: MAP07", "Finding secrets for MAP07 of ../Wads/dead.simple...", "",
+                                        "Secret sectors:", "0", ""}));
 }
 
 }  // namespace

@@ -62,18 +62,6 @@ size_t sweep(const Program& program, const std::vector<std::string>& arguments, 
     return failed;
 }
 
-Bytes fixture(bool directoryFirst) {
-    WadBuilder builder;
-    if (directoryFirst) builder.directoryFirst();
-    return builder.marker("MAP01")
-        .lump("THINGS", thingsLump({{1, 2, 0, 3001, 7}, {3, 4, 0, 3004, 7}, {5, 6, 0, 3001, 7}}))
-        .lump("SECTORS", sectorsLump({0, 9, 9}))
-        .marker("MAP02")
-        .lump("THINGS", thingsLump({{7, 8, 0, 3001, 4}}))
-        .lump("SECTORS", sectorsLump({9}))
-        .build();
-}
-
 std::vector<size_t> everyLength(size_t size) {
     std::vector<size_t> cuts;
     for (size_t n = 0; n < size; ++n) cuts.push_back(n);
@@ -83,7 +71,7 @@ std::vector<size_t> everyLength(size_t size) {
 TEST(Truncation, EveryByteLengthOfASmallWad) {
     for (const bool directoryFirst : {false, true}) {
         SCOPED_TRACE(directoryFirst ? "directory first" : "directory last");
-        const Bytes wad = fixture(directoryFirst);
+        const Bytes wad = twoMapWad(directoryFirst);
         // Every cut loses a byte that is read, so every cut fails; only korva
         // with the directory first never reads the last lump, a SECTORS lump.
         const size_t unread = directoryFirst ? 26 : 0;
@@ -101,8 +89,8 @@ TEST(Truncation, TwoHundredCutsOfFreedoom2) {
     const uint32_t lumps = wad[4] | wad[5] << 8 | wad[6] << 16 | static_cast<uint32_t>(wad[7]) << 24;
     const uint32_t directory = wad[8] | wad[9] << 8 | wad[10] << 16 | static_cast<uint32_t>(wad[11]) << 24;
     std::vector<size_t> cuts;
-    for (size_t n = 0; n < 13; ++n) cuts.push_back(n);  // the header
-    for (size_t n = 0; n < 40; ++n) cuts.push_back(12 + n * (directory - 12) / 40);  // the lumps' data
+    for (size_t n = 0; n < 13; ++n) cuts.push_back(n);                                             // the header
+    for (size_t n = 0; n < 40; ++n) cuts.push_back(12 + n * (directory - 12) / 40);                // the lumps' data
     for (size_t n = 0; n < 160; ++n) cuts.push_back(directory + n * (lumps * 16) / 160 + n % 16);  // the directory
     std::sort(cuts.begin(), cuts.end());
     EXPECT_EQ(sweep(korva::runKorva, {path, "/D5", "/F3004"}, wad, cuts), cuts.size());

@@ -31,22 +31,21 @@ TEST_P(MapMarkerTest, RecognisesBothFormsOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, MapMarkerTest,
-    testing::Values(MarkerCase{std::string("E1M1\0\0\0\0", 8), true, "E1M1"},
-                    MarkerCase{std::string("MAP01\0\0\0", 8), true, "MAP01"},
-                    MarkerCase{std::string("E2M9\0\0\0\0", 8), true, "E2M9"},
-                    MarkerCase{std::string("EXMY\0\0\0\0", 8), true, "EXMY"},
-                    MarkerCase{std::string("MAP\0\0\0\0\0", 8), true, "MAP"},
-                    MarkerCase{std::string("E\0M\0\0\0\0\0", 8), true, "E"},
-                    MarkerCase{std::string("MAPAB\0\0\0", 8), true, "MAPAB"},
-                    MarkerCase{std::string("E1M10\0\0\0", 8), false, ""},
-                    MarkerCase{std::string("MAPINFO\0", 8), false, ""},
-                    MarkerCase{std::string("e1m1\0\0\0\0", 8), false, ""},
-                    MarkerCase{std::string("map01\0\0\0", 8), false, ""},
-                    MarkerCase{std::string("MAP01X\0\0", 8), false, ""},
-                    MarkerCase{std::string("E1M1\0\0\0X", 8), false, ""},
-                    MarkerCase{std::string("THINGS\0\0", 8), false, ""}));
+INSTANTIATE_TEST_SUITE_P(Names, MapMarkerTest,
+                         testing::Values(MarkerCase{std::string("E1M1\0\0\0\0", 8), true, "E1M1"},
+                                         MarkerCase{std::string("MAP01\0\0\0", 8), true, "MAP01"},
+                                         MarkerCase{std::string("E2M9\0\0\0\0", 8), true, "E2M9"},
+                                         MarkerCase{std::string("EXMY\0\0\0\0", 8), true, "EXMY"},
+                                         MarkerCase{std::string("MAP\0\0\0\0\0", 8), true, "MAP"},
+                                         MarkerCase{std::string("E\0M\0\0\0\0\0", 8), true, "E"},
+                                         MarkerCase{std::string("MAPAB\0\0\0", 8), true, "MAPAB"},
+                                         MarkerCase{std::string("E1M10\0\0\0", 8), false, ""},
+                                         MarkerCase{std::string("MAPINFO\0", 8), false, ""},
+                                         MarkerCase{std::string("e1m1\0\0\0\0", 8), false, ""},
+                                         MarkerCase{std::string("map01\0\0\0", 8), false, ""},
+                                         MarkerCase{std::string("MAP01X\0\0", 8), false, ""},
+                                         MarkerCase{std::string("E1M1\0\0\0X", 8), false, ""},
+                                         MarkerCase{std::string("THINGS\0\0", 8), false, ""}));
 
 struct Call {
     std::string map;
@@ -116,8 +115,8 @@ TEST(DirectoryWalk, WithoutAnnouncementsTheMapStillChanges) {
     const Bytes bytes =
         WadBuilder().marker("MAP01").lump("THINGS", Bytes{1, 2}).marker("MAP02").lump("THINGS", Bytes{3, 4}).build();
     Walk walk(bytes, false);
-    EXPECT_EQ(walk.lines(), (std::vector<std::string>{"WAD file used: TEST.WAD", "Number of lumps: 4", "", "handled",
-                                                      "handled"}));
+    EXPECT_EQ(walk.lines(),
+              (std::vector<std::string>{"WAD file used: TEST.WAD", "Number of lumps: 4", "", "handled", "handled"}));
     ASSERT_EQ(walk.calls.size(), 2u);
     EXPECT_EQ(walk.calls[0].map, "MAP01");
     EXPECT_EQ(walk.calls[1].map, "MAP02");
@@ -183,21 +182,38 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, HeaderTest,
     testing::Values(
         HeaderCase{"iwad", WadBuilder().identification("IWAD").build(), true, 0, kCountZero},
-        HeaderCase{"lowercase", WadBuilder().identification("iwad").build(), false, 0,
+        HeaderCase{"lowercase",
+                   WadBuilder().identification("iwad").build(),
+                   false,
+                   0,
                    {"File TEST.WAD is not a valid WAD file."}},
-        HeaderCase{"wad2", WadBuilder().identification("WAD2").build(), false, 0,
-                   {"File TEST.WAD is not a valid WAD file."}},
-        HeaderCase{"negativeCount", WadBuilder().lumpCount(-3).build(), true, 0,
+        HeaderCase{
+            "wad2", WadBuilder().identification("WAD2").build(), false, 0, {"File TEST.WAD is not a valid WAD file."}},
+        HeaderCase{"negativeCount",
+                   WadBuilder().lumpCount(-3).build(),
+                   true,
+                   0,
                    {"WAD file used: TEST.WAD", "Number of lumps: -3", ""}},
-        HeaderCase{"zeroCountOffsetBeyondEnd", WadBuilder().directoryOffset(0xFFFFFFF0u).build(), true, 0,
-                   kCountZero},
-        HeaderCase{"offsetBeyondEnd", WadBuilder().lumpCount(1).directoryOffset(5000).build(), false, 100,
+        HeaderCase{"zeroCountOffsetBeyondEnd", WadBuilder().directoryOffset(0xFFFFFFF0u).build(), true, 0, kCountZero},
+        HeaderCase{"offsetBeyondEnd",
+                   WadBuilder().lumpCount(1).directoryOffset(5000).build(),
+                   false,
+                   100,
                    {"WAD file used: TEST.WAD", "Number of lumps: 1", ""}},
-        HeaderCase{"highOffset", WadBuilder().lumpCount(1).directoryOffset(0xFFFFFFF0u).build(), false, 100,
+        HeaderCase{"highOffset",
+                   WadBuilder().lumpCount(1).directoryOffset(0xFFFFFFF0u).build(),
+                   false,
+                   100,
                    {"WAD file used: TEST.WAD", "Number of lumps: 1", ""}},
-        HeaderCase{"directoryShort", WadBuilder().marker("MAP01").lumpCount(3).build(), false, 100,
+        HeaderCase{"directoryShort",
+                   WadBuilder().marker("MAP01").lumpCount(3).build(),
+                   false,
+                   100,
                    {"WAD file used: TEST.WAD", "Number of lumps: 3", "", "Found map: MAP01"}},
-        HeaderCase{"hugeCountShortDirectory", WadBuilder().marker("E1M1").lumpCount(INT32_MAX).build(), false, 100,
+        HeaderCase{"hugeCountShortDirectory",
+                   WadBuilder().marker("E1M1").lumpCount(INT32_MAX).build(),
+                   false,
+                   100,
                    {"WAD file used: TEST.WAD", "Number of lumps: 2147483647", "", "Found map: E1M1"}}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.label; });
 
@@ -215,8 +231,8 @@ TEST(DirectoryWalk, EveryCutOfAFileEndsInAShortReadAtTheRightStep) {
         if (length >= 4) expected = 1, site = wad::Site::WadLumpCount;
         if (length >= 8) expected = 3, site = wad::Site::WadDirectoryOffset;
         if (length >= 12) site = wad::Site::WadDirectoryEntry;
-        if (length >= directoryStart + 16) expected = 4;               // MAP01
-        if (length >= directoryStart + 32) expected = 5;               // THINGS handled
+        if (length >= directoryStart + 16) expected = 4;  // MAP01
+        if (length >= directoryStart + 32) expected = 5;  // THINGS handled
         if (length >= directoryStart + 48) expected = 6;
         // Behind the header, the data lies before the directory, so a cut
         // inside the data still leaves no whole entry.
@@ -298,8 +314,7 @@ TEST(WadFileBuffer, APlatformFailureCarriesItsErrno) {
 TEST(FailureLine, HasThreeDigitsAndTheLocation) {
     EXPECT_EQ(wad::failureLine(wad::RuntimeError(2, wad::Site::ReportCreate)), "Runtime error 002 at 0002:0002.");
     EXPECT_EQ(wad::failureLine(wad::RuntimeError(100, wad::Site::ThingsRecord)), "Runtime error 100 at 0003:0002.");
-    EXPECT_EQ(wad::failureLine(wad::RuntimeError(21, wad::Site::WadIdentification)),
-              "Runtime error 021 at 0001:0002.");
+    EXPECT_EQ(wad::failureLine(wad::RuntimeError(21, wad::Site::WadIdentification)), "Runtime error 021 at 0001:0002.");
 }
 
 TEST(ReportOutputStream, WritesLineByLineOnATerminalAndBuffersOtherwise) {

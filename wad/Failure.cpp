@@ -11,8 +11,8 @@ std::string failureLine(const RuntimeError& error) {
     int number = error.errorNumber();
     if (number < 0 || number > 999) number = 999;
     char text[48];
-    std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.", number,
-                  static_cast<unsigned>(code >> 16), static_cast<unsigned>(code & 0xFFFFu));
+    std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.", number, static_cast<unsigned>(code >> 16),
+                  static_cast<unsigned>(code & 0xFFFFu));
     return text;
 }
 

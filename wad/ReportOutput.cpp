@@ -115,7 +115,8 @@ void ReportOutput::redirect(const std::string& path) {
     console_->flush();
     if (path.empty()) return;
     std::unique_ptr<OutputFile> file;
-    if (const int error = fileSystem_.createOutput(path, file); error != 0) throw RuntimeError(error, Site::ReportCreate);
+    if (const int error = fileSystem_.createOutput(path, file); error != 0)
+        throw RuntimeError(error, Site::ReportCreate);
     OutputFile& target = *file;
     report_ = std::make_unique<Sink>(target, std::move(file), true);
     current_ = report_.get();

@@ -106,8 +106,7 @@ int MemoryFileSystem::createOutput(const std::string& path, std::unique_ptr<wad:
     auto& bytes = files_[path];
     bytes.clear();
     const auto limit = limits_.find(path);
-    file = std::make_unique<MemoryOutput>(*this, path, bytes, limit == limits_.end() ? SIZE_MAX : limit->second,
-                                          false);
+    file = std::make_unique<MemoryOutput>(*this, path, bytes, limit == limits_.end() ? SIZE_MAX : limit->second, false);
     return 0;
 }
 

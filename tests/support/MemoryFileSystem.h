@@ -32,7 +32,10 @@ public:
     std::string standardOutputText() const { return std::string(stdout_.begin(), stdout_.end()); }
 
     // Call number n (counting from 1) fails with the error number.
-    void failCall(uint64_t n, int error) { failAt_ = n; failError_ = error; }
+    void failCall(uint64_t n, int error) {
+        failAt_ = n;
+        failError_ = error;
+    }
     uint64_t callCount() const { return calls_; }
     // Writes to this file succeed for this many bytes in all, then fail with ENOSPC.
     void limitFile(const std::string& path, size_t bytes) { limits_[path] = bytes; }

@@ -138,4 +138,18 @@ private:
     bool directoryFirst_ = false;
 };
 
+// Two maps, each with a THINGS and a SECTORS lump: imps, a trooper and
+// secret sectors, for runs that must read every kind of record.
+inline Bytes twoMapWad(bool directoryFirst = false) {
+    WadBuilder builder;
+    if (directoryFirst) builder.directoryFirst();
+    return builder.marker("MAP01")
+        .lump("THINGS", thingsLump({{1, 2, 0, 3001, 7}, {3, 4, 0, 3004, 7}, {5, 6, 0, 3001, 7}}))
+        .lump("SECTORS", sectorsLump({0, 9, 9}))
+        .marker("MAP02")
+        .lump("THINGS", thingsLump({{7, 8, 0, 3001, 4}}))
+        .lump("SECTORS", sectorsLump({9}))
+        .build();
+}
+
 }  // namespace wadtest
