@@ -163,7 +163,7 @@ std::optional<TallySlot> slotForThingType(uint16_t type) {
 int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const AnalyzerSettings& settings,
                     wad::ReportOutput& out, TallyTable& table) {
     table.fill(0);
-    file.seek(entry.filePos, wad::Site::ThingsSeek);
+    file.seek(entry.filePos);
     const int32_t thingCount = entry.size / static_cast<int32_t>(kMapThingSize);
     if (thingCount < 1) return thingCount;
 

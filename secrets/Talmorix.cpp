@@ -27,7 +27,7 @@ void findSecretSectors(wad::ReportOutput& out, const std::string& wadName, wad::
     out.write(wadName);
     out.line("...");
     out.endLine();
-    file.seek(entry.filePos, wad::Site::SectorsSeek);
+    file.seek(entry.filePos);
     const int32_t sectorCount = entry.size / static_cast<int32_t>(kMapSectorSize);
     out.line("Secret sectors:");
     const auto total = static_cast<uint32_t>(sectorCount < 0 ? 0 : sectorCount);

@@ -121,7 +121,7 @@ TEST(FaultInjection, AReportFileIsCompleteUpToAWadFailure) {
     const ProgramRun run(s, lastRead, 16);
     EXPECT_EQ(run.status, kInjected);
     EXPECT_EQ(run.report(), baseline.report());
-    EXPECT_EQ(splitLines(run.fs.standardOutputText()).back(), "Runtime error 005 at 0001:0006.");
+    EXPECT_EQ(splitLines(run.fs.standardOutputText()).back(), "Runtime error 005 at 0001:0005.");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ struct Walk {
                                 [&](wad::WadFile& file, const wad::DirectoryEntry& entry, const std::string& map) {
                                     std::string first;
                                     if (entry.size >= 2) {
-                                        file.seek(entry.filePos, wad::Site::ThingsSeek);
+                                        file.seek(entry.filePos);
                                         const uint8_t* b = file.view(2, wad::Site::ThingsRecord);
                                         first = std::string(b, b + 2);
                                     }
@@ -279,17 +279,17 @@ TEST(WadFileBuffer, SeeksInsideTheWindowsCostNoPlatformCall) {
     std::unique_ptr<wad::InputFile> input;
     ASSERT_EQ(fs.openInput("f", input), 0);
     wad::WadFile file(std::move(input));
-    file.seek(3 * wad::WadFile::kWindowSize, wad::Site::WadDirectorySeek);
+    file.seek(3 * wad::WadFile::kWindowSize);
     file.view(16, wad::Site::WadDirectoryEntry);
-    file.seek(100, wad::Site::ThingsSeek);
+    file.seek(100);
     file.view(10, wad::Site::ThingsRecord);
     const uint64_t calls = fs.callCount();
     // Back and forth between the directory and the lump, as a walk over
     // many small maps does.
     for (uint32_t i = 1; i < 1000; ++i) {
-        file.seek(static_cast<uint32_t>(3 * wad::WadFile::kWindowSize + 16 * i), wad::Site::WadResumeSeek);
+        file.seek(static_cast<uint32_t>(3 * wad::WadFile::kWindowSize + 16 * i));
         file.view(16, wad::Site::WadDirectoryEntry);
-        file.seek(100 + 10 * i, wad::Site::ThingsSeek);
+        file.seek(100 + 10 * i);
         file.view(10, wad::Site::ThingsRecord);
     }
     EXPECT_EQ(fs.callCount(), calls);
@@ -313,7 +313,7 @@ TEST(WadFileBuffer, APlatformFailureCarriesItsErrno) {
 
 TEST(FailureLine, HasThreeDigitsAndTheLocation) {
     EXPECT_EQ(wad::failureLine(wad::RuntimeError(2, wad::Site::ReportCreate)), "Runtime error 002 at 0002:0002.");
-    EXPECT_EQ(wad::failureLine(wad::RuntimeError(100, wad::Site::ThingsRecord)), "Runtime error 100 at 0003:0002.");
+    EXPECT_EQ(wad::failureLine(wad::RuntimeError(100, wad::Site::ThingsRecord)), "Runtime error 100 at 0003:0001.");
     EXPECT_EQ(wad::failureLine(wad::RuntimeError(21, wad::Site::WadIdentification)), "Runtime error 021 at 0001:0002.");
 }
 
@@ -374,7 +374,7 @@ TEST(ReportOutputStream, ARedirectedReportIsCompleteAfterAFailure) {
     });
     EXPECT_EQ(status, 100);
     EXPECT_EQ(fs.text("out.txt"), crlf({"before"}));
-    EXPECT_EQ(fs.standardOutputText(), crlf({"Runtime error 100 at 0003:0002."}));
+    EXPECT_EQ(fs.standardOutputText(), crlf({"Runtime error 100 at 0003:0001."}));
 }
 
 }  // namespace

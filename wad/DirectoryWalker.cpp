@@ -41,7 +41,7 @@ bool DirectoryWalker::run(const std::string& path, const std::string& displayNam
     out_.endLine();
 
     header.directoryOffset = readLe32(file.view(4, Site::WadDirectoryOffset));
-    file.seek(header.directoryOffset, Site::WadDirectorySeek);
+    file.seek(header.directoryOffset);
 
     // The directory is streamed in runs of whole entries straight out of the
     // file's buffer; a handler call ends a run, since the handler moves the
@@ -73,7 +73,7 @@ bool DirectoryWalker::run(const std::string& path, const std::string& displayNam
             if (nameWord(name) == handledName) {
                 const auto resumePosition = static_cast<uint32_t>(runStart + done * kDirectoryEntrySize);
                 handler(file, decodeDirectoryEntry(bytes), currentMap);
-                file.seek(resumePosition, Site::WadResumeSeek);
+                file.seek(resumePosition);
                 break;
             }
         }

@@ -17,21 +17,17 @@ enum class Site : uint32_t {
     WadIdentification = 0x0001'0002,
     WadLumpCount = 0x0001'0003,
     WadDirectoryOffset = 0x0001'0004,
-    WadDirectorySeek = 0x0001'0005,
-    WadDirectoryEntry = 0x0001'0006,
-    WadResumeSeek = 0x0001'0007,
-    WadClose = 0x0001'0008,
+    WadDirectoryEntry = 0x0001'0005,
+    WadClose = 0x0001'0006,
     // 0002: text output
     ConsoleWrite = 0x0002'0001,
     ReportCreate = 0x0002'0002,
     ReportWrite = 0x0002'0003,
     ReportClose = 0x0002'0004,
     // 0003: korva's THINGS lump
-    ThingsSeek = 0x0003'0001,
-    ThingsRecord = 0x0003'0002,
+    ThingsRecord = 0x0003'0001,
     // 0004: talmorix's SECTORS lump
-    SectorsSeek = 0x0004'0001,
-    SectorsRecord = 0x0004'0002,
+    SectorsRecord = 0x0004'0001,
 };
 
 // Error numbers of the system's own; every other failure carries errno.

@@ -17,7 +17,7 @@ WadFile::~WadFile() {
     if (file_) file_->close();
 }
 
-void WadFile::seek(uint32_t offset, Site) { position_ = offset; }
+void WadFile::seek(uint32_t offset) { position_ = offset; }
 
 WadFile::Window& WadFile::ensure(size_t n, Site site) {
     ++useClock_;

@@ -28,8 +28,11 @@ public:
     WadFile(const WadFile&) = delete;
     WadFile& operator=(const WadFile&) = delete;
 
-    // Sets the position to an unsigned 32-bit offset; beyond the end is allowed.
-    void seek(uint32_t offset, Site site);
+    // Sets the position to an unsigned 32-bit offset; beyond the end is
+    // allowed.  It costs no system call: the platform file is moved only
+    // when a read needs bytes that no window holds, and a failure of that
+    // move is reported at the read's site.
+    void seek(uint32_t offset);
 
     // Reads exactly n bytes, or fails with error 100 when fewer are left.
     void read(void* destination, size_t n, Site site);
