@@ -312,3 +312,19 @@ TEST(KorvaProgram, EveryLineEndsInCrLf) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KorvaProgram, AClosedPipeEndsWithEpipeRatherThanASignal) {
+    TempFolder dir;
+    WadBuilder builder;
+    for (int map = 0; map < 2000; ++map) builder.marker("MAP01").lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}));
+    dir.write("many.wad", builder.build());
+    // The reader is gone before the output, far larger than a pipe holds, is written.
+    const ProcessResult r =
+        runProcess("/bin/bash", {"-c", kKorva + " many.wad /D5 | true; echo ${PIPESTATUS[0]}"}, dir.path());
+    EXPECT_EQ(r.out, "32\n");  // EPIPE
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
