@@ -26,12 +26,14 @@ struct Scenario {
     Program program;
     std::vector<std::string> arguments;
     bool terminal;
+    size_t readChunk = SIZE_MAX;  // at most this many bytes per read of the WAD
 };
 
 struct ProgramRun {
     MemoryFileSystem fs;
     int status = 0;
-    ProgramRun(const Scenario& s, uint64_t failingCall, size_t readChunk = SIZE_MAX) {
+    ProgramRun(const Scenario& s, uint64_t failingCall) : ProgramRun(s, failingCall, s.readChunk) {}
+    ProgramRun(const Scenario& s, uint64_t failingCall, size_t readChunk) {
         fs.addFile("t.wad", twoMapWad());
         fs.limitReadChunk(readChunk);
         fs.setStandardOutputTerminal(s.terminal);
@@ -103,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"korvaTerminal", kKorva, {"t.wad", "/D5", "/F3001"}, true},
                     Scenario{"korvaReport", kKorva, {"t.wad", "/Rfirst.txt", "/Rreport.txt", "/D5", "/F3001"}, true},
                     Scenario{"talmorixConsole", kTalmorix, {"t.wad"}, false},
-                    Scenario{"talmorixTerminal", kTalmorix, {"t.wad"}, true}),
+                    Scenario{"talmorixTerminal", kTalmorix, {"t.wad"}, true},
+                    // Reads of 16 bytes, so that every record and entry has reads of its own.
+                    Scenario{"korvaSmallReads", kKorva, {"t.wad", "/Rreport.txt", "/D5", "/F3001"}, false, 16},
+                    Scenario{"talmorixSmallReads", kTalmorix, {"t.wad"}, false, 16}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.label; });
 
 // The report file holds everything written before a failure of the WAD.
