@@ -40,9 +40,13 @@ fuzz:
 	rm -rf $(FUZZ_BUILD)/seeds && $(FUZZ_BUILD)/make_seeds samples/sample.wad $(FUZZ_BUILD)/seeds
 	set -e; for f in korva talmorix switches; do \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/findings/$$f; \
-		$(FUZZ_BUILD)/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+		log=$(FUZZ_BUILD)/fuzz_$$f.log; \
+		if ! $(FUZZ_BUILD)/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 			-print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/$$f/ \
-			$(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/seeds/$$f; \
+			$(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/seeds/$$f > $$log 2>&1; then \
+			tail -n 60 $$log; echo "fuzz_$$f failed; its findings are in $(FUZZ_BUILD)/findings/$$f"; exit 1; \
+		fi; \
+		echo "fuzz_$$f: $$(grep -E '^Done' $$log)"; \
 	done
 
 # Times the programs on large synthetic WADs against cat, and runs the
@@ -50,7 +54,8 @@ fuzz:
 BENCH_SCRATCH ?= $(BUILD)/bench-wads
 bench: build
 	bench/run.sh $(BUILD) $(BENCH_SCRATCH)
-	$(BUILD)/micro_bench --benchmark_min_time=0.2
+	if [ -x $(BUILD)/micro_bench ]; then $(BUILD)/micro_bench --benchmark_min_time=0.2; \
+	else echo "micro-benchmarks skipped: Google Benchmark (libbenchmark-dev) not found"; fi
 
 # Installs the programs and man pages under PREFIX, below DESTDIR if set.
 PREFIX ?= /usr/local

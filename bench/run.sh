@@ -24,7 +24,14 @@ micros() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-peak_kib() { /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -n 1; }
+# Peak resident memory through GNU time (Debian package time), if present.
+peak_kib() {
+    if [ -x /usr/bin/time ]; then
+        /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -n 1
+    else
+        echo "n/a"
+    fi
+}
 
 printf '%-15s %-9s %10s %10s %7s %9s\n' "file" "program" "time ms" "cat ms" "ratio" "peak KiB"
 bench() {
