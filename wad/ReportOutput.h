@@ -40,8 +40,6 @@ public:
     // points the stream back at standard output.
     void redirect(const std::string& path);
 
-    bool toReportFile() const { return report_ != nullptr; }
-
     // Writes out everything pending and closes a report file.
     void finish();
 
