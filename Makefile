@@ -13,6 +13,8 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	@test -f $(BUILD)/tests/CTestTestfile.cmake || \
+		{ echo "make test needs GoogleTest: install the Debian package libgtest-dev"; exit 1; }
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 demo: build

@@ -1,8 +1,10 @@
 #include "Korva.h"
 
+#include <iterator>
+
 #include "DirectoryWalker.h"
 #include "Report.h"
-#include "ReportOutput.h"
+#include "ProgramEntry.h"
 #include "Settings.h"
 #include "Statistics.h"
 #include "Tally.h"
@@ -50,25 +52,13 @@ void analyzeThingsLump(Analysis& analysis, wad::ReportOutput& out, wad::WadFile&
     out.line("...");
     out.endLine();
     const int32_t thingCount = tallyThings(file, entry, settings, out, analysis.table);
-    analysis.statistics = computeMapStatistics(analysis.table, settings, thingCount);
+    analysis.statistics = computeMapStatistics(analysis.table, settings, thingCount, doublesAmmo(settings));
     writeMapReport(out, analysis.table, analysis.statistics, settings);
 }
 
-int runAnalysis(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
-    out.line(banner());
-    out.endLine();
-    if (arguments.empty()) {
-        for (const char* line : kUsage) out.line(line);
-        return 0;
-    }
-
+int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
     Analysis analysis;
     const std::string& wadArgument = arguments.front();
-    if (!wad::fileExists(fileSystem, wadArgument)) {
-        out.line("File " + wadArgument + " not found.");
-        return 0;
-    }
-
     // A report file is created while the switches are read, before the WAD
     // file is opened, so a name that denotes the WAD file is refused.
     const auto redirect = [&](const std::string& path) {
@@ -99,8 +89,11 @@ int runAnalysis(const std::vector<std::string>& arguments, wad::FileSystem& file
 std::string banner() { return std::string("KORVA ") + wad::kVersion + " - things analyzer for DOOM WAD files"; }
 
 int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem) {
-    return wad::runWithReportOutput(fileSystem,
-                                    [&](wad::ReportOutput& out) { return runAnalysis(arguments, fileSystem, out); });
+    wad::ProgramDescription program;
+    program.banner = banner();
+    program.usage.assign(std::begin(kUsage), std::end(kUsage));
+    program.body = analyzeWad;
+    return wad::runProgram(program, arguments, fileSystem);
 }
 
 }  // namespace korva

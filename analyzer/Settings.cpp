@@ -84,13 +84,15 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
             case 'D':
                 if (const auto low = lowByteInRange(value, 1, 5)) settings.detailLevel = *low;
                 break;
+            case 'L':
+                if (const auto low = lowByteInRange(value, 1, 5)) settings.skillLevel = *low;
+                break;
             case 'F':
                 if (const auto number = parseNumber(value); number && *number >= 0 && *number <= 4999)
                     settings.findItemType = *number;
                 break;
             case 'R':
                 if (!redirect(value)) return false;
-                settings.reportToFile = true;
                 break;
             default: break;
         }
@@ -104,11 +106,39 @@ std::string upperCase(std::string_view text) {
     return result;
 }
 
+size_t utf8SequenceLength(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byte(0);
+    size_t length = 0;
+    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 1;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 1;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 1;
+    return length;
+}
+
 std::string makeDisplayName(std::string_view wadArgument) {
     const size_t separator = wadArgument.find_last_of("\\:/");
     std::string_view name = separator == std::string_view::npos ? wadArgument : wadArgument.substr(separator + 1);
     name = name.substr(0, name.find('.'));
-    return upperCase(name.substr(0, 8)) + ".WAD";
+    size_t cut = 0;
+    for (int characters = 0; characters < 8 && cut < name.size(); ++characters)
+        cut += utf8SequenceLength(name.substr(cut));
+    return upperCase(name.substr(0, cut)) + ".WAD";
 }
 
 }  // namespace korva

@@ -16,10 +16,10 @@ struct AnalyzerSettings {
     bool ammoFromMonsters = true;    // /A clears
     bool allSkills = false;          // /S sets
     bool netgameThings = false;      // /N sets
-    bool reportToFile = false;       // /R sets
     bool startupHealthAmmo = true;   // /I clears
     uint8_t painElementalSouls = 2;  // /P, 0..50
     uint8_t detailLevel = 3;         // /D, 1..5
+    uint8_t skillLevel = 0;          // /L, 1..5; 0 = UV/NM
 
     bool operator==(const AnalyzerSettings&) const = default;
 };
@@ -41,8 +41,13 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
 // "a" to "z" become capitals; every other character stays.
 std::string upperCase(std::string_view text);
 
+// The number of bytes of the character that starts text: a valid UTF-8
+// sequence is one character, any other byte is one on its own.
+size_t utf8SequenceLength(std::string_view text);
+
 // The WAD argument's file name without directory and extension, cut to 8
-// characters, upper-cased, with ".WAD" appended.  The directory part ends at
+// characters (see utf8SequenceLength), upper-cased in ASCII only, with
+// ".WAD" appended.  The directory part ends at
 // the last backslash, colon or slash.
 std::string makeDisplayName(std::string_view wadArgument);
 

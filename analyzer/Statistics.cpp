@@ -41,18 +41,17 @@ constexpr DropRow kDropRows[] = {
 struct DamageTerm {
     TallySlot total;
     uint32_t damage;
-    // The term counts when either weapon is on the map; TotalBullets needs none.
-    TallySlot weapon1;
-    TallySlot weapon2;
+    // The term counts when one of the weapons is on the map; a term
+    // without weapons (bullets) always counts.
+    size_t weaponCount;
+    TallySlot weapons[2];
 };
 
-constexpr TallySlot kNoWeapon = UnusedSlot;
-
 constexpr DamageTerm kDamageTerms[] = {
-    {TotalBullets, 1, kNoWeapon, kNoWeapon},
-    {TotalShells, 7, Shotguns, SuperShotguns},
-    {TotalRockets, 20, RocketLaunchers, kNoWeapon},
-    {TotalCells, 2, PlasmaGuns, Bfg9000s},
+    {TotalBullets, 1, 0, {}},
+    {TotalShells, 7, 2, {Shotguns, SuperShotguns}},
+    {TotalRockets, 20, 1, {RocketLaunchers}},
+    {TotalCells, 2, 2, {PlasmaGuns, Bfg9000s}},
 };
 
 struct HealthRow {
@@ -80,7 +79,12 @@ constexpr MonsterRow kMonsterRows[] = {
 constexpr uint32_t kStartupHealth = 100;
 constexpr uint32_t kStartupAmmoDamage = 50;
 
-bool present(const TallyTable& table, TallySlot weapon) { return weapon != kNoWeapon && table[weapon] > 0; }
+bool counts(const TallyTable& table, const DamageTerm& term) {
+    if (term.weaponCount == 0) return true;
+    for (size_t i = 0; i < term.weaponCount; ++i)
+        if (table[term.weapons[i]] > 0) return true;
+    return false;
+}
 
 double ratio(int32_t numerator, int32_t denominator) {
     if (denominator != 0) return static_cast<double>(numerator) / static_cast<double>(denominator);
@@ -91,7 +95,12 @@ double ratio(int32_t numerator, int32_t denominator) {
 
 }  // namespace
 
-MapStatistics computeMapStatistics(TallyTable& table, const AnalyzerSettings& settings, int32_t thingCount) {
+bool doublesAmmo(const AnalyzerSettings& settings) {
+    return !settings.allSkills && (settings.skillLevel == 1 || settings.skillLevel == 5);
+}
+
+MapStatistics computeMapStatistics(TallyTable& table, const AnalyzerSettings& settings, int32_t thingCount,
+                                   bool doubleAmmo) {
     uint32_t bullets = 0, shells = 0, rockets = 0, cells = 0;
     for (const AmmoRow& row : kAmmoRows) {
         const uint32_t count = get(table, row.slot);
@@ -110,12 +119,15 @@ MapStatistics computeMapStatistics(TallyTable& table, const AnalyzerSettings& se
             set(table, row.total, get(table, row.total) + get(table, row.monster) * row.coefficient);
     }
 
-    uint32_t ammoDamage = 0;
-    for (const DamageTerm& term : kDamageTerms) {
-        const bool needsWeapon = term.weapon1 != kNoWeapon;
-        if (!needsWeapon || present(table, term.weapon1) || present(table, term.weapon2))
-            ammoDamage += get(table, term.total) * term.damage;
+    // Skills 1 and 5 give twice the ammunition of every pickup.
+    if (doubleAmmo) {
+        for (const TallySlot total : {TotalBullets, TotalShells, TotalRockets, TotalCells})
+            set(table, total, get(table, total) * 2);
     }
+
+    uint32_t ammoDamage = 0;
+    for (const DamageTerm& term : kDamageTerms)
+        if (counts(table, term)) ammoDamage += get(table, term.total) * term.damage;
     set(table, TotalAmmoDamage, ammoDamage);
 
     uint32_t health = 0, armor = 0;

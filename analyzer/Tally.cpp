@@ -1,5 +1,7 @@
 #include "Tally.h"
 
+#include <stdexcept>
+
 namespace korva {
 
 namespace {
@@ -67,114 +69,153 @@ constexpr TypeSlot kCountedTypes[] = {
     {39, YellowSkullkeys},
 };
 
-// The slot of a type that has none; its count is thrown away.
-constexpr uint8_t kDiscard = kTallySlotCount;
-
 constexpr auto kSlotByType = [] {
     std::array<uint8_t, 65536> table{};
-    for (auto& slot : table) slot = kDiscard;
+    for (auto& slot : table) slot = kNoSlot;
     for (const TypeSlot& entry : kCountedTypes) table[entry.type] = static_cast<uint8_t>(entry.slot);
     return table;
 }();
 
-constexpr size_t kCounters = 128;
+// Excluded things are counted at their slot plus this offset, into the
+// upper half of the counters, which is thrown away; so the record loop has
+// no branch on the filter.  Things without a slot land on kNoSlot, which is
+// thrown away as well.
+constexpr uint32_t kExcludedOffset = 64;
+constexpr size_t kCounters = 2 * kExcludedOffset;
+static_assert(kNoSlot < kExcludedOffset, "a counted slot never reaches the excluded half");
+static_assert(kExcludedOffset + kNoSlot < kCounters, "an excluded thing stays inside the counters");
 
-// A thing is counted when (flags & mask) == wanted; excluded things, and
-// things without a slot, are counted into the upper half of the counters,
-// which is thrown away, so the record loop has no branch on them.
-struct Filter {
-    uint16_t mask;
-    uint16_t wanted;
+inline void countThing(uint32_t* counter, uint16_t type, uint16_t flags, ThingFilter filter) {
+    const uint32_t excluded = isThingExcluded(flags, filter);
+    ++counter[slotForThingType(type) + excluded * kExcludedOffset];
+}
+
+struct Record {
+    int16_t x, y;
+    uint16_t type, flags;
 };
 
-Filter makeFilter(const AnalyzerSettings& settings) {
-    const uint16_t skillBit = settings.allSkills ? 0 : kFlagUltraViolence;
-    const uint16_t netgameBit = settings.netgameThings ? 0 : kFlagNetgameOnly;
-    return {static_cast<uint16_t>(skillBit | netgameBit), skillBit};
+template <const RecordLayout& kLayout>
+inline Record decode(const uint8_t* r) {
+    return {wad::asSigned16(wad::readLe16(r + kLayout.x)), wad::asSigned16(wad::readLe16(r + kLayout.y)),
+            wad::readLe16(r + kLayout.type), wad::readLe16(r + kLayout.flags)};
 }
 
-inline void countThing(uint32_t* counter, const MapThing& thing, Filter filter) {
-    const uint32_t excluded = (thing.flags & filter.mask) != filter.wanted;
-    ++counter[kSlotByType[thing.type] + (excluded << 6)];
-}
-
-// The lump is read in runs of whole records straight out of the file's buffer.
-template <bool kFind>
-void countRecords(wad::WadFile& file, int32_t thingCount, Filter filter, const AnalyzerSettings& settings,
-                  wad::ReportOutput& out, TallyTable& table) {
-    // Four counter sets, one per record in a group of four, so that records
-    // of the same kind in a row do not wait on each other's increment.
-    uint32_t counter[4][kCounters] = {};
+// The lump is read in runs of whole records straight out of the file's
+// buffer.  One filter (a text report) counts into four counter sets in turn,
+// so that records of the same kind in a row do not wait on each other's
+// increment; several filters count each record once per filter.
+template <const RecordLayout& kLayout, bool kFind>
+void countRecords(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
+                  FoundThings& found, std::span<TallyTable> tables) {
+    constexpr size_t kSets = 4;
+    if (filters.size() > kSets) throw std::length_error("too many filters");
+    uint32_t counter[kSets][kCounters] = {};
+    const bool single = filters.size() == 1;
+    const ThingFilter first = filters[0];
     uint32_t index = 0;
     const auto total = static_cast<uint32_t>(thingCount);
     while (index < total) {
         const uint8_t* records = nullptr;
-        const size_t run = file.viewRecords(kMapThingSize, total - index, records, wad::Site::ThingsRecord);
+        const size_t run = file.viewRecords(kLayout.size, total - index, records, wad::Site::ThingsRecord);
         const uint8_t* record = records;
         size_t r = 0;
-        if constexpr (!kFind) {
-            for (; r + 4 <= run; r += 4, record += 4 * kMapThingSize) {
-                countThing(counter[0], decodeMapThing(record), filter);
-                countThing(counter[1], decodeMapThing(record + kMapThingSize), filter);
-                countThing(counter[2], decodeMapThing(record + 2 * kMapThingSize), filter);
-                countThing(counter[3], decodeMapThing(record + 3 * kMapThingSize), filter);
-            }
-        }
-        for (; r < run; ++r, record += kMapThingSize) {
-            const MapThing thing = decodeMapThing(record);
-            if constexpr (kFind) {
-                if (wad::asSigned16(thing.type) == settings.findItemType) {
-                    out.write("Found item ");
-                    out.write(settings.findItemType);
-                    out.write(" as #");
-                    out.write(static_cast<int32_t>(index + r));
-                    out.write(" at X: ");
-                    out.write(static_cast<int32_t>(thing.x));
-                    out.write(" Y: ");
-                    out.write(static_cast<int32_t>(thing.y));
-                    out.endLine();
-                    out.endLine();
+        if (!kFind && single) {
+            for (; r + 4 <= run; r += 4, record += 4 * kLayout.size) {
+                for (size_t k = 0; k < 4; ++k) {
+                    const Record thing = decode<kLayout>(record + k * kLayout.size);
+                    countThing(counter[k], thing.type, thing.flags, first);
                 }
             }
-            countThing(counter[0], thing, filter);
+        }
+        for (; r < run; ++r, record += kLayout.size) {
+            const Record thing = decode<kLayout>(record);
+            if constexpr (kFind) {
+                if (wad::asSigned16(thing.type) == findItemType) found.found(index + static_cast<uint32_t>(r), thing.x, thing.y);
+            }
+            for (size_t f = 0; f < filters.size(); ++f) countThing(counter[f], thing.type, thing.flags, filters[f]);
         }
         index += static_cast<uint32_t>(run);
     }
-    for (const TypeSlot& counted : kCountedTypes) {
-        const size_t slot = static_cast<size_t>(counted.slot);
-        table[slot] = static_cast<int32_t>(counter[0][slot] + counter[1][slot] + counter[2][slot] + counter[3][slot]);
+    for (size_t f = 0; f < filters.size(); ++f) {
+        for (const TypeSlot& counted : kCountedTypes) {
+            const auto slot = static_cast<size_t>(counted.slot);
+            uint32_t sum = counter[f][slot];
+            if (single)
+                for (size_t k = 1; k < kSets; ++k) sum += counter[k][slot];
+            tables[f][slot] = static_cast<int32_t>(sum);
+        }
     }
+}
+
+template <const RecordLayout& kLayout>
+void countLayout(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
+                 FoundThings& found, std::span<TallyTable> tables) {
+    // The find test is made only when a type is searched for; the choice is
+    // fixed for the lump, so it is made once, outside the record loop.
+    if (findItemType >= 0)
+        countRecords<kLayout, true>(file, thingCount, filters, findItemType, found, tables);
+    else
+        countRecords<kLayout, false>(file, thingCount, filters, findItemType, found, tables);
 }
 
 }  // namespace
 
-bool isThingExcluded(uint16_t flags, const AnalyzerSettings& settings) {
-    const bool absentOnUltraViolence = (flags & kFlagUltraViolence) == 0 && !settings.allSkills;
-    const bool netgameOnly = (flags & kFlagNetgameOnly) != 0 && !settings.netgameThings;
-    return absentOnUltraViolence || netgameOnly;
+uint8_t slotForThingType(uint32_t type) { return type < kSlotByType.size() ? kSlotByType[type] : kNoSlot; }
+
+uint8_t reportSkills(const AnalyzerSettings& settings) {
+    if (settings.allSkills) return 0;
+    return settings.skillLevel != 0 ? skillBit(settings.skillLevel) : kSkillsUltraViolence;
 }
 
-std::optional<TallySlot> slotForThingType(uint16_t type) {
-    const uint8_t slot = kSlotByType[type];
-    if (slot == kDiscard) return std::nullopt;
-    return static_cast<TallySlot>(slot);
+ThingFilter makeFilter(MapFormat format, uint8_t skills, bool netgame) {
+    uint16_t skillFlags = 0;
+    if (skills & (skillBit(1) | skillBit(2))) skillFlags |= kFlagEasy;
+    if (skills & skillBit(3)) skillFlags |= kFlagMedium;
+    if (skills & (skillBit(4) | skillBit(5))) skillFlags |= kFlagUltraViolence;
+    if (format == MapFormat::Hexen) {
+        const uint16_t single = netgame ? 0 : kHexenFlagSingle;
+        return {static_cast<uint16_t>(skillFlags | single), static_cast<uint16_t>(skillFlags | single)};
+    }
+    const uint16_t netgameOnly = netgame ? 0 : kFlagNetgameOnly;
+    return {static_cast<uint16_t>(skillFlags | netgameOnly), skillFlags};
+}
+
+void FindLines::found(uint32_t index, int32_t x, int32_t y) {
+    char* p = out_.beginLine();
+    p = wad::putText(p, "Found item ");
+    p = wad::putNumber(p, type_);
+    p = wad::putText(p, " as #");
+    p = wad::putNumber(p, static_cast<int32_t>(index));
+    p = wad::putText(p, " at X: ");
+    p = wad::putNumber(p, x);
+    p = wad::putText(p, " Y: ");
+    p = wad::putNumber(p, y);
+    p = wad::putLineEnd(p);
+    out_.commitLine(wad::putLineEnd(p));
+}
+
+int32_t tallyRecords(wad::WadFile& file, const wad::DirectoryEntry& entry, const RecordLayout& layout,
+                     std::span<const ThingFilter> filters, int32_t findItemType, FoundThings& found,
+                     std::span<TallyTable> tables) {
+    for (TallyTable& table : tables) table.fill(0);
+    file.seek(entry.filePos);
+    const int32_t thingCount = entry.size / static_cast<int32_t>(layout.size);
+    if (thingCount < 1) return thingCount;
+    if (layout.size == kHexenThings.size)
+        countLayout<kHexenThings>(file, thingCount, filters, findItemType, found, tables);
+    else
+        countLayout<kDoomThings>(file, thingCount, filters, findItemType, found, tables);
+    return thingCount;
 }
 
 int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const AnalyzerSettings& settings,
-                    wad::ReportOutput& out, TallyTable& table) {
-    table.fill(0);
-    file.seek(entry.filePos);
-    const int32_t thingCount = entry.size / static_cast<int32_t>(kMapThingSize);
-    if (thingCount < 1) return thingCount;
-
-    // The find test is made only when a type is searched for; the choice is
-    // fixed for the lump, so it is made once, outside the record loop.
-    const Filter filter = makeFilter(settings);
-    if (settings.findItemType >= 0)
-        countRecords<true>(file, thingCount, filter, settings, out, table);
-    else
-        countRecords<false>(file, thingCount, filter, settings, out, table);
-    return thingCount;
+                    wad::ReportOutput& out, TallyTable& table, MapFormat format) {
+    const ThingFilter filter = makeFilter(format, reportSkills(settings), settings.netgameThings);
+    FindLines lines(out, settings.findItemType);
+    const RecordLayout& layout = format == MapFormat::Hexen ? kHexenThings : kDoomThings;
+    return tallyRecords(file, entry, layout, std::span(&filter, 1), settings.findItemType, lines,
+                        std::span(&table, 1));
 }
 
 }  // namespace korva

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <span>
 
 #include "ReportOutput.h"
 #include "Settings.h"
@@ -82,38 +82,83 @@ enum TallySlot : int8_t {
 inline constexpr size_t kTallySlotCount = 63;
 using TallyTable = std::array<int32_t, kTallySlotCount>;
 
-inline constexpr size_t kMapThingSize = 10;
+// The two binary THINGS layouts: DOOM's 10-byte records and the 20-byte
+// records of Hexen-format maps (tid, x, y, z, angle, type, flags, special
+// and five arguments).  Offsets of the fields that the tally reads.
+struct RecordLayout {
+    size_t size;
+    size_t x, y, type, flags;
+};
+inline constexpr RecordLayout kDoomThings{10, 0, 2, 6, 8};
+inline constexpr RecordLayout kHexenThings{20, 2, 4, 10, 12};
 
-struct MapThing {
-    int16_t x = 0;
-    int16_t y = 0;
-    uint16_t angle = 0;
-    uint16_t type = 0;
-    uint16_t flags = 0;
+enum class MapFormat { Doom, Hexen, Udmf };
+
+// DOOM and Hexen flag bits: present on skills 1 and 2, on skill 3, and on
+// skills 4 and 5 (UV and NM).
+inline constexpr uint16_t kFlagEasy = 1;
+inline constexpr uint16_t kFlagMedium = 2;
+inline constexpr uint16_t kFlagUltraViolence = 4;
+// Only in multiplayer games: DOOM sets this bit.
+inline constexpr uint16_t kFlagNetgameOnly = 16;
+// Present in single-player games: a Hexen-format thing without it exists
+// only in multiplayer games.
+inline constexpr uint16_t kHexenFlagSingle = 0x0100;
+
+// Skill levels as a mask: bit 0 is skill 1 ... bit 4 is skill 5.  A thing
+// counts when it is present on any skill of the mask; the empty mask counts
+// every thing whatever its skills (/S).
+inline constexpr uint8_t kSkillsUltraViolence = 0x18;  // skills 4 and 5
+inline constexpr uint8_t skillBit(int skill) { return static_cast<uint8_t>(1u << (skill - 1)); }
+
+// The skills that the text report counts: /L's level, UV/NM by default,
+// every skill with /S.
+uint8_t reportSkills(const AnalyzerSettings& settings);
+
+// A binary thing is counted when (flags & mask) == wanted.
+struct ThingFilter {
+    uint16_t mask;
+    uint16_t wanted;
 };
 
-inline MapThing decodeMapThing(const uint8_t* bytes) {
-    MapThing thing;
-    thing.x = wad::asSigned16(wad::readLe16(bytes));
-    thing.y = wad::asSigned16(wad::readLe16(bytes + 2));
-    thing.angle = wad::readLe16(bytes + 4);
-    thing.type = wad::readLe16(bytes + 6);
-    thing.flags = wad::readLe16(bytes + 8);
-    return thing;
-}
+// netgame: count also the things that exist only in multiplayer games.
+ThingFilter makeFilter(MapFormat format, uint8_t skills, bool netgame);
 
-// Flag bits that the filter examines.
-inline constexpr uint16_t kFlagUltraViolence = 4;  // present on UV and NM
-inline constexpr uint16_t kFlagNetgameOnly = 16;   // only in multiplayer games
+inline bool isThingExcluded(uint16_t flags, ThingFilter filter) { return (flags & filter.mask) != filter.wanted; }
 
-bool isThingExcluded(uint16_t flags, const AnalyzerSettings& settings);
+// The slot that counts a thing type, or kNoSlot.  Types above 65535 (UDMF
+// has 32-bit types) have none.
+inline constexpr uint8_t kNoSlot = kTallySlotCount;
+uint8_t slotForThingType(uint32_t type);
 
-std::optional<TallySlot> slotForThingType(uint16_t type);
+// Receives the things of the searched type, in record order.
+class FoundThings {
+public:
+    virtual ~FoundThings() = default;
+    virtual void found(uint32_t index, int32_t x, int32_t y) = 0;
+};
 
-// Clears the table, reads the lump's records, writes the find-item lines and
-// counts the things that pass the filter.  Returns thingCount, the lump's
-// size divided by 10.
+// The find-item line and its empty line, straight into the output.
+class FindLines final : public FoundThings {
+public:
+    FindLines(wad::ReportOutput& out, int32_t type) : out_(out), type_(type) {}
+    void found(uint32_t index, int32_t x, int32_t y) override;
+
+private:
+    wad::ReportOutput& out_;
+    int32_t type_;
+};
+
+// Clears the tables, reads the lump's records, reports the things of
+// findItemType (when it is 0 or more) and counts the things into one table
+// per filter, all in one pass.  Returns thingCount, the lump's size divided
+// by the record size.
+int32_t tallyRecords(wad::WadFile& file, const wad::DirectoryEntry& entry, const RecordLayout& layout,
+                     std::span<const ThingFilter> filters, int32_t findItemType, FoundThings& found,
+                     std::span<TallyTable> tables);
+
+// The text report's tally: the settings' filter, the find-item lines.
 int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const AnalyzerSettings& settings,
-                    wad::ReportOutput& out, TallyTable& table);
+                    wad::ReportOutput& out, TallyTable& table, MapFormat format = MapFormat::Doom);
 
 }  // namespace korva

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (settings.detailLevel < 1 || settings.detailLevel > 5) std::abort();
     if (settings.painElementalSouls > 50) std::abort();
     if (settings.findItemType < -1 || settings.findItemType > 4999) std::abort();
-    if (settings.reportToFile != (redirects > 0)) std::abort();
+    if (settings.skillLevel > 5) std::abort();
+    if (redirects > arguments.size()) std::abort();
 
     for (const std::string& argument : arguments) {
         const auto number = korva::parseNumber(argument);
@@ -40,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (korva::parseNumber(hex) != number) std::abort();
     }
     const std::string display = korva::makeDisplayName(text);
-    if (display.size() < 4 || display.size() > 12 || display.compare(display.size() - 4, 4, ".WAD") != 0) std::abort();
+    if (display.size() < 4 || display.size() > 36 || display.compare(display.size() - 4, 4, ".WAD") != 0) std::abort();
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "Talmorix.h"
 
+#include <iterator>
+
 #include "DirectoryWalker.h"
-#include "ReportOutput.h"
+#include "ProgramEntry.h"
 #include "Version.h"
 
 namespace talmorix {
@@ -46,18 +48,8 @@ void findSecretSectors(wad::ReportOutput& out, const std::string& wadName, wad::
     out.endLine();
 }
 
-int runFinder(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
-    out.line(banner());
-    out.endLine();
-    if (arguments.empty()) {
-        for (const char* line : kUsage) out.line(line);
-        return 0;
-    }
+int findSecrets(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
     const std::string& wadName = arguments.front();
-    if (!wad::fileExists(fileSystem, wadName)) {
-        out.line("File " + wadName + " not found.");
-        return 0;
-    }
     wad::DirectoryWalker walker(fileSystem, out);
     walker.run(wadName, wadName, true, wad::makeLumpName("SECTORS"),
                [&](wad::WadFile& file, const wad::DirectoryEntry& entry, const std::string& currentMap) {
@@ -71,8 +63,11 @@ int runFinder(const std::vector<std::string>& arguments, wad::FileSystem& fileSy
 std::string banner() { return std::string("TALMORIX ") + wad::kVersion + " - secret sector finder for DOOM WAD files"; }
 
 int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem) {
-    return wad::runWithReportOutput(fileSystem,
-                                    [&](wad::ReportOutput& out) { return runFinder(arguments, fileSystem, out); });
+    wad::ProgramDescription program;
+    program.banner = banner();
+    program.usage.assign(std::begin(kUsage), std::end(kUsage));
+    program.body = findSecrets;
+    return wad::runProgram(program, arguments, fileSystem);
 }
 
 }  // namespace talmorix

@@ -291,7 +291,8 @@ TEST_P(FilterTest, CountsByTheSkillAndMultiplayerBits) {
     AnalyzerSettings settings;
     settings.allSkills = c.allSkills;
     settings.netgameThings = c.netgameThings;
-    EXPECT_EQ(isThingExcluded(c.flags, settings), !c.counted);
+    EXPECT_EQ(isThingExcluded(c.flags, makeFilter(MapFormat::Doom, reportSkills(settings), settings.netgameThings)),
+              !c.counted);
     const TallyRun run(thingsLump({{0, 0, 0, 3001, c.flags}}), settings);
     EXPECT_EQ(run.table[Imps], c.counted ? 1 : 0);
 }
@@ -369,15 +370,15 @@ TEST(Tally, EachCountedTypeFillsItsOwnSlot) {
         for (size_t n = 0; n <= i; ++n) things.push_back({0, 0, 0, types[i].first, 7});
     const TallyRun run(thingsLump(things), AnalyzerSettings{});
     for (size_t i = 0; i < types.size(); ++i) {
-        EXPECT_EQ(slotForThingType(types[i].first), types[i].second);
+        EXPECT_EQ(slotForThingType(types[i].first), static_cast<uint8_t>(types[i].second));
         EXPECT_EQ(run.table[types[i].second], static_cast<int32_t>(i + 1)) << "type " << types[i].first;
     }
     for (TallySlot slot : {TotalBullets, TotalShells, TotalRockets, TotalCells, TotalHealth, TotalArmor,
                            TotalAmmoDamage, UnusedSlot, TotalMonsterStrength})
         EXPECT_EQ(run.table[slot], 0);
-    EXPECT_EQ(slotForThingType(1), std::nullopt);
-    EXPECT_EQ(slotForThingType(0), std::nullopt);
-    EXPECT_EQ(slotForThingType(65535), std::nullopt);
+    EXPECT_EQ(slotForThingType(1), kNoSlot);
+    EXPECT_EQ(slotForThingType(0), kNoSlot);
+    EXPECT_EQ(slotForThingType(65535), kNoSlot);
 }
 
 TEST(Tally, AnUnknownTypeChangesNoSlot) {

@@ -10,7 +10,7 @@ using korva::AnalyzerSettings;
 namespace korva {
 void PrintTo(const AnalyzerSettings& s, std::ostream* os) {
     *os << "{M=" << s.mapFilter << " F=" << s.findItemType << " A=" << s.ammoFromMonsters << " S=" << s.allSkills
-        << " N=" << s.netgameThings << " R=" << s.reportToFile << " I=" << s.startupHealthAmmo
+        << " N=" << s.netgameThings << " I=" << s.startupHealthAmmo
         << " P=" << int(s.painElementalSouls) << " D=" << int(s.detailLevel) << "}";
 }
 }  // namespace korva
@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                                })},
                     SwitchCase{{"/Me1m1"}, with([](AnalyzerSettings& s) { s.mapFilter = "e1m1"; })},
                     SwitchCase{{"/Me1m1", "/M"}, kDefaults},
-                    SwitchCase{{"/Rout.txt"}, with([](AnalyzerSettings& s) { s.reportToFile = true; })},
-                    SwitchCase{{"/R"}, with([](AnalyzerSettings& s) { s.reportToFile = true; })},
+                    SwitchCase{{"/Rout.txt"}, kDefaults},
+                    SwitchCase{{"/R"}, kDefaults},
                     SwitchCase{{"/X", "/U", "/", "extra.txt", "", "S", "-D4"}, kDefaults}));
 
 TEST(Switches, RedirectGetsTheValueAsTypedInOrder) {
@@ -115,7 +115,6 @@ TEST(Switches, ARefusedRedirectStopsTheReading) {
     AnalyzerSettings settings;
     EXPECT_FALSE(korva::parseSwitches({"/D4", "/Rwad", "/D5"}, settings, [](const std::string&) { return false; }));
     EXPECT_EQ(settings.detailLevel, 4);
-    EXPECT_FALSE(settings.reportToFile);
 }
 
 struct NameCase {

@@ -311,10 +311,30 @@ TEST(WadFileBuffer, APlatformFailureCarriesItsErrno) {
     }
 }
 
+std::string failureText(const wad::RuntimeError& error) {
+    char text[wad::kFailureLineSize];
+    return std::string(text, wad::failureLine(error, text));
+}
+
 TEST(FailureLine, HasThreeDigitsAndTheLocation) {
-    EXPECT_EQ(wad::failureLine(wad::RuntimeError(2, wad::Site::ReportCreate)), "Runtime error 002 at 0002:0002.");
-    EXPECT_EQ(wad::failureLine(wad::RuntimeError(100, wad::Site::ThingsRecord)), "Runtime error 100 at 0003:0001.");
-    EXPECT_EQ(wad::failureLine(wad::RuntimeError(21, wad::Site::WadIdentification)), "Runtime error 021 at 0001:0002.");
+    EXPECT_EQ(failureText(wad::RuntimeError(2, wad::Site::ReportCreate)), "Runtime error 002 at 0002:0002.");
+    EXPECT_EQ(failureText(wad::RuntimeError(100, wad::Site::ThingsRecord)), "Runtime error 100 at 0003:0001.");
+    EXPECT_EQ(failureText(wad::RuntimeError(21, wad::Site::WadIdentification)), "Runtime error 021 at 0001:0002.");
+    EXPECT_EQ(failureText(wad::RuntimeError(12, wad::Site::OutOfMemory)), "Runtime error 012 at 0005:0001.");
+}
+
+// A stream's life as the program entry runs it: the body, then the end of
+// the output, or the failure stop.
+template <typename Body>
+int runStream(MemoryFileSystem& fs, Body body) {
+    wad::ReportOutput out(fs);
+    try {
+        const int status = body(out);
+        out.finish();
+        return status;
+    } catch (const wad::RuntimeError& error) {
+        return out.failureStop(error);
+    }
 }
 
 TEST(ReportOutputStream, WritesLineByLineOnATerminalAndBuffersOtherwise) {
@@ -344,7 +364,7 @@ TEST(ReportOutputStream, IntegersArePlainDecimal) {
 TEST(ReportOutputStream, AFailedReportWriteIsError101AndTheConsoleGetsTheFailureLine) {
     MemoryFileSystem fs;
     fs.limitFile("out.txt", 10);
-    const int status = wad::runWithReportOutput(fs, [](wad::ReportOutput& out) {
+    const int status = runStream(fs, [](wad::ReportOutput& out) {
         out.line("banner");
         out.redirect("out.txt");
         out.line("0123456789abcdef");
@@ -357,7 +377,7 @@ TEST(ReportOutputStream, AFailedReportWriteIsError101AndTheConsoleGetsTheFailure
 
 TEST(ReportOutputStream, AFailedConsoleWriteCarriesItsErrno) {
     MemoryFileSystem fs;
-    const int status = wad::runWithReportOutput(fs, [&](wad::ReportOutput& out) {
+    const int status = runStream(fs, [&](wad::ReportOutput& out) {
         out.line("banner");
         fs.failCall(fs.callCount() + 1, ENOSPC);
         return 0;
@@ -367,7 +387,7 @@ TEST(ReportOutputStream, AFailedConsoleWriteCarriesItsErrno) {
 
 TEST(ReportOutputStream, ARedirectedReportIsCompleteAfterAFailure) {
     MemoryFileSystem fs;
-    const int status = wad::runWithReportOutput(fs, [](wad::ReportOutput& out) -> int {
+    const int status = runStream(fs, [](wad::ReportOutput& out) -> int {
         out.redirect("out.txt");
         out.line("before");
         throw wad::RuntimeError(100, wad::Site::ThingsRecord);

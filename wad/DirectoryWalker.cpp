@@ -20,6 +20,8 @@ bool DirectoryWalker::run(const std::string& path, const std::string& displayNam
                           const LumpName& handledLump, const LumpHandler& handler) {
     std::unique_ptr<InputFile> input;
     if (const int error = fileSystem_.openInput(path, input); error != 0) throw RuntimeError(error, Site::WadOpen);
+    // A WAD is read through its directory, which needs seeks: a pipe fails here.
+    if (const int error = input->requireSeekable(); error != 0) throw RuntimeError(error, Site::WadOpen);
     WadFile file(std::move(input));
 
     WadHeader header;

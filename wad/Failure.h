@@ -3,9 +3,10 @@
 // file and prints the failure line.
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <string>
 
 namespace wad {
 
@@ -28,6 +29,8 @@ enum class Site : uint32_t {
     ThingsRecord = 0x0003'0001,
     // 0004: talmorix's SECTORS lump
     SectorsRecord = 0x0004'0001,
+    // 0005: the program itself
+    OutOfMemory = 0x0005'0001,
 };
 
 // Error numbers of the system's own; every other failure carries errno.
@@ -47,7 +50,12 @@ private:
     Site site_;
 };
 
-// "Runtime error NNN at SSSS:OOOO." without the line end.
-std::string failureLine(const RuntimeError& error);
+inline constexpr int kErrorOutOfMemory = ENOMEM;
+
+// "Runtime error NNN at SSSS:OOOO." without the line end, written into text,
+// which holds kFailureLineSize bytes; returns its length.  It allocates
+// nothing, so it serves also when memory has run out.
+inline constexpr size_t kFailureLineSize = 48;
+size_t failureLine(const RuntimeError& error, char* text);
 
 }  // namespace wad

@@ -22,6 +22,9 @@ public:
     virtual int seek(uint64_t offset) = 0;
     // Returns 0 or errno.  The file is released in any case.
     virtual int close() = 0;
+    // Returns 0 when the file can seek, else the error number (ESPIPE for a
+    // pipe or a FIFO), so that such a WAD fails at its open, whatever its size.
+    virtual int requireSeekable() { return 0; }
 };
 
 class OutputFile {
@@ -37,7 +40,8 @@ public:
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Opens an existing file for reading only.  Returns 0 or errno.
+    // Opens an existing file for reading only, without waiting for a writer
+    // of a FIFO.  Returns 0 or errno.
     virtual int openInput(const std::string& path, std::unique_ptr<InputFile>& file) = 0;
     // Creates a file, or empties an existing one, for writing.  Returns 0 or errno.
     virtual int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) = 0;

@@ -36,6 +36,8 @@ public:
         return ::close(fd) < 0 ? errno : 0;
     }
 
+    int requireSeekable() override { return ::lseek(fd_, 0, SEEK_CUR) < 0 ? errno : 0; }
+
 private:
     int fd_;
 };
@@ -76,9 +78,17 @@ PosixFileSystem::PosixFileSystem() : standardOutput_(std::make_unique<PosixOutpu
 PosixFileSystem::~PosixFileSystem() = default;
 
 int PosixFileSystem::openInput(const std::string& path, std::unique_ptr<InputFile>& file) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; reads
+    // are then made blocking again, as for any file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     file = std::make_unique<PosixInputFile>(fd);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        file.reset();
+        return error;
+    }
     return 0;
 }
 

@@ -1,11 +1,20 @@
 // The text stream that messages and reports go to.  It starts as standard
 // output and can be re-pointed to a report file.  Every write is checked:
 // a failed write to a report file is error 101, a failed write to standard
-// output carries its errno.  Text for a terminal goes out line by line;
-// anything else is buffered and written out on every exit path.
+// output carries the system's error number.
+//
+// Console text is handed to the system before every system call on the WAD
+// or on a report file, and at every exit (flushConsole; the program entry
+// and the report-file operations call it), so nothing shown is ever held
+// back while the program waits or fails.  Between two such calls the text
+// is gathered into large writes.  On a terminal every line goes out at once.
+// Report-file text is buffered and written out when the buffer fills and
+// when the file is closed.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,30 +24,86 @@
 
 namespace wad {
 
+// Building a line straight in the output buffer: each helper writes one
+// piece at p and returns the end of what it wrote.
+template <size_t N>
+inline char* putText(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);  // a constant size: a few moves, no call
+    return p + N - 1;
+}
+inline char* putText(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+inline char* putNumber(char* p, int32_t value) { return std::to_chars(p, p + 11, value).ptr; }
+inline char* putLineEnd(char* p) {
+    p[0] = '\r';
+    p[1] = '\n';
+    return p + 2;
+}
+
 class ReportOutput {
 public:
+    // The room that beginLine guarantees.
+    static constexpr size_t kMaxLine = 512;
+
     explicit ReportOutput(FileSystem& fileSystem);
     ~ReportOutput();
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;
 
     // Pieces of a line, written one after another with nothing between.
-    void write(std::string_view text);
-    void write(int32_t value);
+    void write(std::string_view text) {
+        Buffer& b = *current_;
+        if (text.size() <= b.capacity - b.size) {
+            char* p = b.bytes + b.size;
+            // Pieces are mostly a few bytes long: copied in place, without a call.
+            if (text.size() <= 16) {
+                for (size_t i = 0; i < text.size(); ++i) p[i] = text[i];
+            } else {
+                std::memcpy(p, text.data(), text.size());
+            }
+            b.size += text.size();
+        } else {
+            writeLong(text);
+        }
+    }
+    void write(int32_t value) {
+        char* p = beginPiece(11);
+        current_->size = static_cast<size_t>(putNumber(p, value) - current_->bytes);
+    }
     // Ends the line with CR LF.
-    void endLine();
+    void endLine() {
+        char* p = beginPiece(2);
+        commitLine(putLineEnd(p));
+    }
     void line(std::string_view text) {
         write(text);
         endLine();
     }
 
+    // A whole line built in place: beginLine makes room for kMaxLine bytes
+    // once and returns where the line starts; commitLine takes the end of
+    // the line, which the caller has ended with putLineEnd.
+    char* beginLine() { return beginPiece(kMaxLine); }
+    void commitLine(char* end) {
+        current_->size = static_cast<size_t>(end - current_->bytes);
+        if (current_->lineByLine) flushBuffer(*current_);
+    }
+
     // A whole line on standard output, wherever the report goes.
     void consoleLine(std::string_view text);
+
+    // Hands every console byte written so far to the system.
+    void flushConsole() { flushBuffer(*console_); }
 
     // Completes and closes the current report file, if any, then creates or
     // empties the named file and points the stream at it.  An empty path
     // points the stream back at standard output.
     void redirect(const std::string& path);
+
+    // True while the stream points at a report file.
+    bool toReportFile() const { return current_ != console_.get(); }
 
     // Writes out everything pending and closes a report file.
     void finish();
@@ -49,27 +114,32 @@ public:
     int failureStop(const RuntimeError& error) noexcept;
 
 private:
-    class Sink;
+    struct Buffer {
+        OutputFile* file = nullptr;
+        std::unique_ptr<OutputFile> owned;  // a report file; standard output is not owned
+        bool reportFile = false;
+        bool lineByLine = false;
+        std::unique_ptr<char[]> storage;
+        char* bytes = nullptr;
+        size_t capacity = 0;
+        size_t size = 0;
+    };
+
+    char* beginPiece(size_t room) {
+        Buffer& b = *current_;
+        if (room > b.capacity - b.size) flushBuffer(b);
+        return b.bytes + b.size;
+    }
+    void writeLong(std::string_view text);
+    void flushBuffer(Buffer& buffer);
+    void writeOut(Buffer& buffer, const char* text, size_t size);
+    void closeReport();
+    static std::unique_ptr<Buffer> makeBuffer(OutputFile& file, std::unique_ptr<OutputFile> owned, bool reportFile);
 
     FileSystem& fileSystem_;
-    std::unique_ptr<Sink> console_;
-    std::unique_ptr<Sink> report_;
-    Sink* current_;  // the report file when there is one, else the console
+    std::unique_ptr<Buffer> console_;
+    std::unique_ptr<Buffer> report_;
+    Buffer* current_;  // the report file when there is one, else the console
 };
-
-// Runs a program's body over a fresh ReportOutput, the one place where a
-// failure is caught: the output is completed on every path, and the result
-// is the body's exit status or the failure's error number.
-template <typename Body>
-int runWithReportOutput(FileSystem& fileSystem, Body&& body) {
-    ReportOutput out(fileSystem);
-    try {
-        const int status = body(out);
-        out.finish();
-        return status;
-    } catch (const RuntimeError& error) {
-        return out.failureStop(error);
-    }
-}
 
 }  // namespace wad

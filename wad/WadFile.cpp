@@ -99,11 +99,4 @@ void WadFile::close(Site site) {
     if (error != 0) throw RuntimeError(error, site);
 }
 
-bool fileExists(FileSystem& fileSystem, const std::string& path) {
-    if (path.empty()) return false;
-    std::unique_ptr<InputFile> file;
-    if (fileSystem.openInput(path, file) != 0) return false;
-    return file->close() == 0;
-}
-
 }  // namespace wad

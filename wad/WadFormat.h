@@ -9,7 +9,6 @@
 
 namespace wad {
 
-inline constexpr size_t kHeaderSize = 12;
 inline constexpr size_t kDirectoryEntrySize = 16;
 inline constexpr size_t kLumpNameSize = 8;
 
