@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace wadtest {
 
@@ -82,6 +83,8 @@ std::string MemoryFileSystem::text(const std::string& path) const {
 int MemoryFileSystem::nextCall(const std::string& operation, const std::string& path) {
     ++calls_;
     log_.push_back(operation + " " + path);
+    stdoutSizes_.push_back(stdout_.size());
+    if (calls_ == failAt_ && badAlloc_) throw std::bad_alloc();
     return calls_ == failAt_ ? failError_ : 0;
 }
 

@@ -36,7 +36,15 @@ public:
         failAt_ = n;
         failError_ = error;
     }
+    // Call number n throws std::bad_alloc, as an allocation would when
+    // memory runs out.
+    void failCallWithBadAlloc(uint64_t n) {
+        failAt_ = n;
+        badAlloc_ = true;
+    }
     uint64_t callCount() const { return calls_; }
+    // How many bytes standard output held when call n (from 1) was made.
+    size_t standardOutputSizeAtCall(uint64_t n) const { return stdoutSizes_.at(n - 1); }
     // Writes to this file succeed for this many bytes in all, then fail with ENOSPC.
     void limitFile(const std::string& path, size_t bytes) { limits_[path] = bytes; }
     // Reads of the file see only its first n bytes, as if it were cut there.
@@ -73,8 +81,10 @@ private:
     size_t readChunk_ = SIZE_MAX;
     uint64_t calls_ = 0;
     std::vector<std::string> log_;
+    std::vector<size_t> stdoutSizes_;
     uint64_t failAt_ = 0;
     int failError_ = 0;
+    bool badAlloc_ = false;
 };
 
 }  // namespace wadtest

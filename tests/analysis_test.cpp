@@ -223,6 +223,70 @@ TEST(Statistics, TheStartupStepLeavesTheAmmoTotalsAlone) {
     EXPECT_EQ(on[TotalAmmoDamage], off[TotalAmmoDamage] + 50);
 }
 
+// Each counted type alone, under the default settings: its exact totals,
+// so that every coefficient of every table is checked.
+struct CoefficientCase {
+    uint16_t type;
+    int32_t bullets, shells, rockets, cells, health, armor, ammoDamage, strength, monsters;
+};
+
+// What the player starts with: 100 health, 50 ammunition damage.
+constexpr CoefficientCase kCoefficients[] = {
+    {2048, 50, 0, 0, 0, 100, 0, 100, 0, 0},  {2007, 10, 0, 0, 0, 100, 0, 60, 0, 0},
+    {2049, 0, 20, 0, 0, 100, 0, 50, 0, 0},   {2008, 0, 4, 0, 0, 100, 0, 50, 0, 0},
+    {2046, 0, 0, 5, 0, 100, 0, 50, 0, 0},    {2010, 0, 0, 1, 0, 100, 0, 50, 0, 0},
+    {17, 0, 0, 0, 100, 100, 0, 50, 0, 0},    {2047, 0, 0, 0, 20, 100, 0, 50, 0, 0},
+    {2005, 0, 0, 0, 0, 100, 0, 50, 0, 0},    {2001, 0, 8, 0, 0, 100, 0, 106, 0, 0},
+    {82, 0, 8, 0, 0, 100, 0, 106, 0, 0},     {2002, 20, 0, 0, 0, 100, 0, 70, 0, 0},
+    {2003, 0, 0, 2, 0, 100, 0, 90, 0, 0},    {2004, 0, 0, 0, 40, 100, 0, 130, 0, 0},
+    {2006, 0, 0, 0, 40, 100, 0, 130, 0, 0},  {8, 10, 4, 1, 20, 100, 0, 60, 0, 0},
+    {2011, 0, 0, 0, 0, 110, 0, 50, 0, 0},    {2012, 0, 0, 0, 0, 125, 0, 50, 0, 0},
+    {2014, 0, 0, 0, 0, 101, 0, 50, 0, 0},    {2015, 0, 0, 0, 0, 100, 1, 50, 0, 0},
+    {2018, 0, 0, 0, 0, 100, 100, 50, 0, 0},  {2019, 0, 0, 0, 0, 100, 200, 50, 0, 0},
+    {83, 0, 0, 0, 0, 300, 200, 50, 0, 0},    {2013, 0, 0, 0, 0, 200, 0, 50, 0, 0},
+    {2023, 0, 0, 0, 0, 200, 0, 50, 0, 0},    {3004, 5, 0, 0, 0, 100, 0, 55, 2, 1},
+    {9, 0, 4, 0, 0, 100, 0, 50, 3, 1},       {3001, 0, 0, 0, 0, 100, 0, 50, 6, 1},
+    {84, 5, 0, 0, 0, 100, 0, 55, 5, 1},      {65, 10, 0, 0, 0, 100, 0, 60, 7, 1},
+    {3002, 0, 0, 0, 0, 100, 0, 50, 14, 1},   {58, 0, 0, 0, 0, 100, 0, 50, 14, 1},
+    {3006, 0, 0, 0, 0, 100, 0, 50, 10, 1},   {3005, 0, 0, 0, 0, 100, 0, 50, 36, 1},
+    {69, 0, 0, 0, 0, 100, 0, 50, 50, 1},     {3003, 0, 0, 0, 0, 100, 0, 50, 100, 1},
+    {68, 0, 0, 0, 0, 100, 0, 50, 50, 1},     {64, 0, 0, 0, 0, 100, 0, 50, 70, 1},
+    {71, 0, 0, 0, 0, 100, 0, 50, 60, 3},     {66, 0, 0, 0, 0, 100, 0, 50, 30, 1},
+    {67, 0, 0, 0, 0, 100, 0, 50, 60, 1},     {7, 0, 0, 0, 0, 100, 0, 50, 300, 1},
+    {16, 0, 0, 0, 0, 100, 0, 50, 400, 1},    {2022, 0, 0, 0, 0, 100, 0, 50, 0, 0},
+    {2024, 0, 0, 0, 0, 100, 0, 50, 0, 0},    {2025, 0, 0, 0, 0, 100, 0, 50, 0, 0},
+    {2026, 0, 0, 0, 0, 100, 0, 50, 0, 0},    {2045, 0, 0, 0, 0, 100, 0, 50, 0, 0},
+    {5, 0, 0, 0, 0, 100, 0, 50, 0, 0},       {40, 0, 0, 0, 0, 100, 0, 50, 0, 0},
+    {13, 0, 0, 0, 0, 100, 0, 50, 0, 0},      {38, 0, 0, 0, 0, 100, 0, 50, 0, 0},
+    {6, 0, 0, 0, 0, 100, 0, 50, 0, 0},       {39, 0, 0, 0, 0, 100, 0, 50, 0, 0},
+};
+
+class CoefficientTest : public testing::TestWithParam<CoefficientCase> {};
+
+TEST_P(CoefficientTest, OneThingAloneGivesItsExactTotals) {
+    const CoefficientCase& c = GetParam();
+    const AnalyzerSettings settings;
+    TallyTable table{};
+    const auto slot = slotForThingType(c.type);
+    ASSERT_NE(slot, kNoSlot);
+    table[slot] = 1;
+    const MapStatistics statistics = computeMapStatistics(table, settings, 1);
+    EXPECT_EQ(table[TotalBullets], c.bullets);
+    EXPECT_EQ(table[TotalShells], c.shells);
+    EXPECT_EQ(table[TotalRockets], c.rockets);
+    EXPECT_EQ(table[TotalCells], c.cells);
+    EXPECT_EQ(table[TotalHealth], c.health);
+    EXPECT_EQ(table[TotalArmor], c.armor);
+    EXPECT_EQ(table[TotalAmmoDamage], c.ammoDamage);
+    EXPECT_EQ(table[TotalMonsterStrength], c.strength);
+    EXPECT_EQ(statistics.monsterCount, c.monsters);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCountedType, CoefficientTest, testing::ValuesIn(kCoefficients),
+                         [](const testing::TestParamInfo<CoefficientCase>& info) {
+                             return "type" + std::to_string(info.param.type);
+                         });
+
 // ---- ratio text ----
 
 struct RatioCase {
@@ -244,9 +308,72 @@ INSTANTIATE_TEST_SUITE_P(
                     RatioCase{0.03, "0.03000"}, RatioCase{8.0 / 70, "0.11429"}, RatioCase{-1.0 / 64, "-0.01563"},
                     RatioCase{9.999995, "10.00000"}, RatioCase{99999.999995, "100000.00000"},
                     RatioCase{123456.123456, "123456.12346"}, RatioCase{0.0000051, "0.00001"},
-                    RatioCase{-0.0, "0.00000"}, RatioCase{kInfinity, "infinite"}, RatioCase{-kInfinity, "-infinite"}));
+                    RatioCase{-0.0, "0.00000"}, RatioCase{kInfinity, "infinite"}, RatioCase{-kInfinity, "-infinite"},
+                    // Exactly 5216933986149999999999999668...e33: rounded to 25
+                    // digits it reads ...1500..., which would round the 11th
+                    // digit up; the exact expansion keeps it.
+                    RatioCase{std::ldexp(4524968929197834.0, 60), "5216933986100000000000000000000000.00000"}));
 
 // ---- tally ----
+
+// The 54 counted thing types and their slots.
+const std::vector<std::pair<uint16_t, TallySlot>> kCountedTypes = {
+    {2048, BulletBoxes},
+    {2007, BulletClips},
+    {2049, ShellBoxes},
+    {2008, FourShells},
+    {2046, RocketBoxes},
+    {2010, SingleRockets},
+    {17, EnergyPacks},
+    {2047, EnergyCells},
+    {2005, Chainsaws},
+    {2001, Shotguns},
+    {82, SuperShotguns},
+    {2002, Chainguns},
+    {2003, RocketLaunchers},
+    {2004, PlasmaGuns},
+    {2006, Bfg9000s},
+    {8, Backpacks},
+    {2011, Stimpaks},
+    {2012, Medikits},
+    {2014, HealthPotions},
+    {2015, SpiritualArmor},
+    {2018, GreenArmor},
+    {2019, BlueArmor},
+    {83, Megaspheres},
+    {2013, SoulSpheres},
+    {2023, BerserkPacks},
+    {3004, Troopers},
+    {9, Sergeants},
+    {3001, Imps},
+    {84, SsSoldiers},
+    {65, HeavyWeaponDudes},
+    {3002, Demons},
+    {58, Spectres},
+    {3006, LostSouls},
+    {3005, Cacodemons},
+    {69, HellKnights},
+    {3003, BaronsOfHell},
+    {68, Arachnotrons},
+    {64, ArchViles},
+    {71, PainElementals},
+    {66, Revenants},
+    {67, Mancubi},
+    {7, Spiderdemons},
+    {16, Cyberdemons},
+    {2022, Invulnerabilities},
+    {2024, PartialInvisibilities},
+    {2025, RadiationSuits},
+    {2026, ComputerMaps},
+    {2045, LightVisors},
+    {5, BlueKeys},
+    {40, BlueSkullkeys},
+    {13, RedKeys},
+    {38, RedSkullkeys},
+    {6, YellowKeys},
+    {39, YellowSkullkeys},
+};
+
 
 struct TallyRun {
     MemoryFileSystem fs;
@@ -308,62 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, FilterTest,
                                          FilterCase{true, true, 0xFFFF, true}));
 
 TEST(Tally, EachCountedTypeFillsItsOwnSlot) {
-    const std::vector<std::pair<uint16_t, TallySlot>> types = {
-        {2048, BulletBoxes},
-        {2007, BulletClips},
-        {2049, ShellBoxes},
-        {2008, FourShells},
-        {2046, RocketBoxes},
-        {2010, SingleRockets},
-        {17, EnergyPacks},
-        {2047, EnergyCells},
-        {2005, Chainsaws},
-        {2001, Shotguns},
-        {82, SuperShotguns},
-        {2002, Chainguns},
-        {2003, RocketLaunchers},
-        {2004, PlasmaGuns},
-        {2006, Bfg9000s},
-        {8, Backpacks},
-        {2011, Stimpaks},
-        {2012, Medikits},
-        {2014, HealthPotions},
-        {2015, SpiritualArmor},
-        {2018, GreenArmor},
-        {2019, BlueArmor},
-        {83, Megaspheres},
-        {2013, SoulSpheres},
-        {2023, BerserkPacks},
-        {3004, Troopers},
-        {9, Sergeants},
-        {3001, Imps},
-        {84, SsSoldiers},
-        {65, HeavyWeaponDudes},
-        {3002, Demons},
-        {58, Spectres},
-        {3006, LostSouls},
-        {3005, Cacodemons},
-        {69, HellKnights},
-        {3003, BaronsOfHell},
-        {68, Arachnotrons},
-        {64, ArchViles},
-        {71, PainElementals},
-        {66, Revenants},
-        {67, Mancubi},
-        {7, Spiderdemons},
-        {16, Cyberdemons},
-        {2022, Invulnerabilities},
-        {2024, PartialInvisibilities},
-        {2025, RadiationSuits},
-        {2026, ComputerMaps},
-        {2045, LightVisors},
-        {5, BlueKeys},
-        {40, BlueSkullkeys},
-        {13, RedKeys},
-        {38, RedSkullkeys},
-        {6, YellowKeys},
-        {39, YellowSkullkeys},
-    };
+    const auto& types = kCountedTypes;
     ASSERT_EQ(types.size(), 54u);
     std::vector<Thing> things;
     for (size_t i = 0; i < types.size(); ++i)
@@ -379,6 +451,24 @@ TEST(Tally, EachCountedTypeFillsItsOwnSlot) {
     EXPECT_EQ(slotForThingType(1), kNoSlot);
     EXPECT_EQ(slotForThingType(0), kNoSlot);
     EXPECT_EQ(slotForThingType(65535), kNoSlot);
+}
+
+// Each counted type alone, with its flags: under the default settings a
+// thing absent on UV/NM (flags 0) or only in multiplayer games (flags 20)
+// leaves the table all zero; with /S and /N every thing counts exactly once.
+TEST(Tally, TheFilterAppliesToEveryCountedType) {
+    AnalyzerSettings everything;
+    everything.allSkills = true;
+    everything.netgameThings = true;
+    for (const auto& [type, slot] : kCountedTypes) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        for (const uint16_t flags : {0, 20}) {
+            const TallyRun run(thingsLump({{0, 0, 0, type, flags}}), AnalyzerSettings{});
+            for (const int32_t v : run.table) EXPECT_EQ(v, 0);
+            const TallyRun all(thingsLump({{0, 0, 0, type, flags}}), everything);
+            for (size_t i = 0; i < kTallySlotCount; ++i) EXPECT_EQ(all.table[i], i == size_t(slot) ? 1 : 0) << i;
+        }
+    }
 }
 
 TEST(Tally, AnUnknownTypeChangesNoSlot) {

@@ -328,3 +328,110 @@ TEST(KorvaProgram, AClosedPipeEndsWithEpipeRatherThanASignal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A WAD that cannot seek fails at its open with ESPIPE, whatever its size,
+// and the open of a FIFO never waits for a writer.
+TEST(NonRegularInput, AFifoFailsAtItsOpenWithEspipe) {
+    TempFolder dir;
+    ASSERT_EQ(mkfifo((dir / "p.wad").c_str(), 0600), 0);
+    const ProcessResult r = korva(dir, {"p.wad", "/D5"});
+    EXPECT_EQ(r.status, 29);
+    EXPECT_EQ(r.out, crlf({kBanner, "", "Runtime error 029 at 0001:0001."}));
+}
+
+TEST(NonRegularInput, TalmorixFailsAtTheOpenOfAFifoToo) {
+    TempFolder dir;
+    ASSERT_EQ(mkfifo((dir / "p.wad").c_str(), 0600), 0);
+    const ProcessResult r = runProcess(TALMORIX_EXE, {"p.wad"}, dir.path());
+    EXPECT_EQ(r.status, 29);
+    EXPECT_EQ(r.out, crlf({"TALMORIX 1.0 - secret sector finder for DOOM WAD files", "",
+                           "Runtime error 029 at 0001:0001."}));
+}
+
+TEST(NonRegularInput, APipeFailsAtItsOpenWhateverTheWadHolds) {
+    TempFolder dir;
+    WadBuilder big;
+    for (int map = 0; map < 3000; ++map) big.marker("MAP01").lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}));
+    dir.write("small.wad", fixtureWad());
+    dir.write("big.wad", big.build());
+    for (const std::string name : {"small.wad", "big.wad"}) {
+        SCOPED_TRACE(name);
+        const ProcessResult r = runProcess("/bin/sh", {"-c", "cat " + name + " | " + kKorva + " /dev/stdin"}, dir.path());
+        EXPECT_EQ(r.status, 29);
+        EXPECT_EQ(r.out, crlf({kBanner, "", "Runtime error 029 at 0001:0001."}));
+    }
+}
+
+TEST(NonRegularInput, DevZeroIsNoWadFile) {
+    TempFolder dir;
+    const ProcessResult r = korva(dir, {"/dev/zero"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, crlf({kBanner, "", "File ZERO.WAD is not a valid WAD file."}));
+}
+
+Bytes manyMaps(int maps) {
+    WadBuilder builder;
+    for (int map = 0; map < maps; ++map) builder.marker("MAP01").lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}));
+    return builder.build();
+}
+
+// A file-size limit makes the write fail with EFBIG rather than kill the
+// program: 101 for a report file, 027 on standard output.
+TEST(MachineLimits, AFileSizeLimitEndsInTheFailureLine) {
+    TempFolder dir;
+    dir.write("many.wad", manyMaps(50));
+    const ProcessResult report =
+        runProcess("/bin/sh", {"-c", "ulimit -f 8; exec " + kKorva + " many.wad /D5 /Rfs.txt"}, dir.path());
+    EXPECT_EQ(report.status, 101);
+    EXPECT_EQ(report.out, crlf({kBanner, "", "Runtime error 101 at 0002:0003."}));
+    EXPECT_EQ(std::filesystem::file_size(dir / "fs.txt"), 8u * 512);
+
+    const ProcessResult console =
+        runProcess("/bin/sh", {"-c", "ulimit -f 8; " + kKorva + " many.wad /D5 > out.txt; echo $?"}, dir.path());
+    EXPECT_EQ(console.out, "27\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Under tight limits of address space the program either runs as usual or
+// ends with ENOMEM's failure line and a report file of whole lines, never
+// by a signal.  (Too tight a limit stops the loader, status 127.)
+TEST(MachineLimits, RunningOutOfMemoryEndsInTheFailureLine) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limits leave";
+    TempFolder dir;
+    dir.write("many.wad", manyMaps(50));
+    int outOfMemory = 0;
+    for (int limit = 4000; limit <= 12000; limit += 100) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+        std::filesystem::remove(dir / "ul.txt");
+        const ProcessResult r = runProcess(
+            "/bin/sh", {"-c", "ulimit -v " + std::to_string(limit) + "; exec " + kKorva + " many.wad /D1 /Rul.txt"},
+            dir.path());
+        if (r.status == 127) continue;
+        if (r.status == 0) {
+            EXPECT_EQ(r.out, crlf({kBanner, ""}));
+            continue;
+        }
+        EXPECT_EQ(r.status, 12);
+        EXPECT_EQ(r.err, "");
+        ++outOfMemory;
+        const std::vector<std::string> lines = splitLines(r.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Runtime error 012 at 0005:0001.");
+        if (std::filesystem::exists(dir / "ul.txt")) {
+            const std::string report = readWholeFile(dir / "ul.txt");
+            if (!report.empty()) {
+                EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+            }
+        }
+    }
+    EXPECT_GT(outOfMemory, 0);
+}
+
+}  // namespace

@@ -135,7 +135,16 @@ INSTANTIATE_TEST_SUITE_P(Names, DisplayNameTest,
                                          NameCase{"./my.map.wad", "MY.WAD"}, NameCase{"c:doom.wad", "DOOM.WAD"},
                                          NameCase{"a/b\\c:d.e", "D.WAD"}, NameCase{"dir.d/file", "FILE.WAD"},
                                          NameCase{"wads/", ".WAD"}, NameCase{".hidden", ".WAD"},
-                                         NameCase{"Ünï.wad", "ÜNï.WAD"}));
+                                         NameCase{"Ünï.wad", "ÜNï.WAD"},
+                                         // Eight characters, a UTF-8 sequence being one.
+                                         NameCase{"aéééééééé.wad", "Aééééééé.WAD"},
+                                         NameCase{"日本語のマップです.wad", "日本語のマップで.WAD"},
+                                         NameCase{"😀😀😀😀😀😀😀😀😀", "😀😀😀😀😀😀😀😀.WAD"},
+                                         // Any other byte is one character.
+                                         NameCase{"\xff\xfe\xc3" "abcdefg", "\xff\xfe\xc3" "ABCDE.WAD"},
+                                         NameCase{"\xc0\xaf" "abcdefg", "\xc0\xaf" "ABCDEF.WAD"},
+                                         NameCase{"\xed\xa0\x80" "abcdefg", "\xed\xa0\x80" "ABCDE.WAD"},
+                                         NameCase{"abcdefg\xe6\x97", "ABCDEFG\xe6" ".WAD"}));
 
 TEST(UpperCase, ChangesOnlyAsciiLetters) { EXPECT_EQ(korva::upperCase("e1m1-map_01~{z}"), "E1M1-MAP_01~{Z}"); }
 

@@ -45,6 +45,13 @@ INSTANTIATE_TEST_SUITE_P(Names, MapMarkerTest,
                                          MarkerCase{std::string("map01\0\0\0", 8), false, ""},
                                          MarkerCase{std::string("MAP01X\0\0", 8), false, ""},
                                          MarkerCase{std::string("E1M1\0\0\0X", 8), false, ""},
+                                         // A non-zero byte at each position after the NUL.
+                                         MarkerCase{std::string("E1M1\0X\0\0", 8), false, ""},
+                                         MarkerCase{std::string("E1M1\0\0X\0", 8), false, ""},
+                                         MarkerCase{std::string("E\0M\0X\0\0\0", 8), false, ""},
+                                         MarkerCase{std::string("MAP01\0X\0", 8), false, ""},
+                                         MarkerCase{std::string("MAP01\0\0X", 8), false, ""},
+                                         MarkerCase{std::string("MAP\0\0X\0\0", 8), false, ""},
                                          MarkerCase{std::string("THINGS\0\0", 8), false, ""}));
 
 struct Call {
