@@ -64,9 +64,9 @@ PREFIX ?= /usr/local
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The Debian package: build/korva_VERSION_ARCH.deb.
+# The Debian package, built in a folder of its own: build-package/korva_VERSION_ARCH.deb.
+PACKAGE_BUILD ?= $(BUILD)-package
 package:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_PACKAGE=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && cpack -G DEB
-	cmake -S . -B $(BUILD) -DKORVA_PACKAGE=OFF > /dev/null
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_PACKAGE=ON -DKORVA_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB

@@ -101,18 +101,34 @@ inline Record decode(const uint8_t* r) {
             wad::readLe16(r + kLayout.type), wad::readLe16(r + kLayout.flags)};
 }
 
+// The type as the find test compares it: signed 16-bit.
+template <const RecordLayout& kLayout>
+inline int32_t typeAt(const uint8_t* r) {
+    return wad::asSigned16(wad::readLe16(r + kLayout.type));
+}
+
+template <const RecordLayout& kLayout>
+inline void countAt(uint32_t* counter, const uint8_t* record, ThingFilter filter) {
+    countThing(counter, wad::readLe16(record + kLayout.type), wad::readLe16(record + kLayout.flags), filter);
+}
+
+template <const RecordLayout& kLayout>
+inline void reportAt(FoundThings& found, uint32_t index, const uint8_t* record) {
+    const Record thing = decode<kLayout>(record);
+    found.found(index, thing.x, thing.y);
+}
+
 // The lump is read in runs of whole records straight out of the file's
-// buffer.  One filter (a text report) counts into four counter sets in turn,
-// so that records of the same kind in a row do not wait on each other's
-// increment; several filters count each record once per filter.
-template <const RecordLayout& kLayout, bool kFind>
+// buffer.  kFilters tables are counted in one pass.  One filter (a text
+// report) counts into four counter sets in turn, so that records of the
+// same kind in a row do not wait on each other's increment.
+template <const RecordLayout& kLayout, bool kFind, size_t kFilters>
 void countRecords(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
                   FoundThings& found, std::span<TallyTable> tables) {
-    constexpr size_t kSets = 4;
-    if (filters.size() > kSets) throw std::length_error("too many filters");
+    constexpr size_t kSets = kFilters == 1 ? 4 : kFilters;
     uint32_t counter[kSets][kCounters] = {};
-    const bool single = filters.size() == 1;
-    const ThingFilter first = filters[0];
+    ThingFilter filter[kFilters];
+    for (size_t f = 0; f < kFilters; ++f) filter[f] = filters[f];
     uint32_t index = 0;
     const auto total = static_cast<uint32_t>(thingCount);
     while (index < total) {
@@ -120,43 +136,64 @@ void countRecords(wad::WadFile& file, int32_t thingCount, std::span<const ThingF
         const size_t run = file.viewRecords(kLayout.size, total - index, records, wad::Site::ThingsRecord);
         const uint8_t* record = records;
         size_t r = 0;
-        if (!kFind && single) {
+        if constexpr (kFilters == 1) {
             for (; r + 4 <= run; r += 4, record += 4 * kLayout.size) {
-                for (size_t k = 0; k < 4; ++k) {
-                    const Record thing = decode<kLayout>(record + k * kLayout.size);
-                    countThing(counter[k], thing.type, thing.flags, first);
+                if constexpr (kFind) {
+                    // One test for the four records; a match reports them in order.
+                    const bool any = (typeAt<kLayout>(record) == findItemType) |
+                                     (typeAt<kLayout>(record + kLayout.size) == findItemType) |
+                                     (typeAt<kLayout>(record + 2 * kLayout.size) == findItemType) |
+                                     (typeAt<kLayout>(record + 3 * kLayout.size) == findItemType);
+                    if (any) {
+                        for (size_t k = 0; k < 4; ++k)
+                            if (typeAt<kLayout>(record + k * kLayout.size) == findItemType)
+                                reportAt<kLayout>(found, index + static_cast<uint32_t>(r + k), record + k * kLayout.size);
+                    }
                 }
+                countAt<kLayout>(counter[0], record, filter[0]);
+                countAt<kLayout>(counter[1], record + kLayout.size, filter[0]);
+                countAt<kLayout>(counter[2], record + 2 * kLayout.size, filter[0]);
+                countAt<kLayout>(counter[3], record + 3 * kLayout.size, filter[0]);
             }
         }
         for (; r < run; ++r, record += kLayout.size) {
-            const Record thing = decode<kLayout>(record);
             if constexpr (kFind) {
-                if (wad::asSigned16(thing.type) == findItemType) found.found(index + static_cast<uint32_t>(r), thing.x, thing.y);
+                if (typeAt<kLayout>(record) == findItemType)
+                    reportAt<kLayout>(found, index + static_cast<uint32_t>(r), record);
             }
-            for (size_t f = 0; f < filters.size(); ++f) countThing(counter[f], thing.type, thing.flags, filters[f]);
+            for (size_t f = 0; f < kFilters; ++f) countAt<kLayout>(counter[f], record, filter[f]);
         }
         index += static_cast<uint32_t>(run);
     }
-    for (size_t f = 0; f < filters.size(); ++f) {
+    for (size_t f = 0; f < kFilters; ++f) {
         for (const TypeSlot& counted : kCountedTypes) {
             const auto slot = static_cast<size_t>(counted.slot);
             uint32_t sum = counter[f][slot];
-            if (single)
-                for (size_t k = 1; k < kSets; ++k) sum += counter[k][slot];
+            if constexpr (kFilters == 1) sum += counter[1][slot] + counter[2][slot] + counter[3][slot];
             tables[f][slot] = static_cast<int32_t>(sum);
         }
     }
 }
 
-template <const RecordLayout& kLayout>
-void countLayout(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
-                 FoundThings& found, std::span<TallyTable> tables) {
+template <const RecordLayout& kLayout, size_t kFilters>
+void countFiltered(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
+                   FoundThings& found, std::span<TallyTable> tables) {
     // The find test is made only when a type is searched for; the choice is
     // fixed for the lump, so it is made once, outside the record loop.
     if (findItemType >= 0)
-        countRecords<kLayout, true>(file, thingCount, filters, findItemType, found, tables);
+        countRecords<kLayout, true, kFilters>(file, thingCount, filters, findItemType, found, tables);
     else
-        countRecords<kLayout, false>(file, thingCount, filters, findItemType, found, tables);
+        countRecords<kLayout, false, kFilters>(file, thingCount, filters, findItemType, found, tables);
+}
+
+template <const RecordLayout& kLayout>
+void countLayout(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
+                 FoundThings& found, std::span<TallyTable> tables) {
+    switch (filters.size()) {
+        case 1: countFiltered<kLayout, 1>(file, thingCount, filters, findItemType, found, tables); break;
+        case 3: countFiltered<kLayout, 3>(file, thingCount, filters, findItemType, found, tables); break;
+        default: throw std::invalid_argument("one or three filters");
+    }
 }
 
 }  // namespace

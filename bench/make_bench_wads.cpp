@@ -3,6 +3,9 @@
 //   sectors.wad    8 maps of 1,500,000 sectors each
 //   directory.wad  a directory of 20,000,000 entries, none of them handled
 //   tiny.wad       200,000 maps of one thing each
+//   troopers.wad   8 maps of 4,000,000 things, one in 32 a trooper
+//                  (1,000,000 in all), for korva /F3004
+//   secrets.wad    8 maps of 1,500,000 sectors, every sixth one secret
 // The files are streamed out, so the generator needs little memory.
 // Usage: make_bench_wads FOLDER
 #include <cstdint>
@@ -147,6 +150,33 @@ const Bytes& bigSectors(uint32_t) {
     return data;
 }
 
+const Bytes& troopers(uint32_t) {
+    static Bytes data;
+    if (data.empty()) {
+        data = thingRecords(4'000'000, 0);
+        for (uint32_t i = 0; i < 4'000'000; ++i) {
+            uint8_t* type = data.data() + static_cast<size_t>(i) * 10 + 6;
+            const uint16_t t = i % 32 == 0 ? 3004 : (type[0] | type[1] << 8) == 3004 ? 3001 : (type[0] | type[1] << 8);
+            type[0] = static_cast<uint8_t>(t);
+            type[1] = static_cast<uint8_t>(t >> 8);
+        }
+    }
+    return data;
+}
+
+const Bytes& manySecrets(uint32_t) {
+    static Bytes data;
+    if (data.empty()) {
+        data = sectorRecords(1'500'000);
+        for (uint32_t i = 0; i < 1'500'000; ++i) {
+            uint8_t* special = data.data() + static_cast<size_t>(i) * 26 + 22;
+            special[0] = i % 6 == 0 ? 9 : 0;
+            special[1] = 0;
+        }
+    }
+    return data;
+}
+
 const Bytes& oneThing(uint32_t m) {
     static Bytes data;
     data = thingRecords(1, m);
@@ -184,6 +214,8 @@ int main(int argc, char** argv) {
         writeMaps(folder / "sectors.wad", 8, "SECTORS", bigSectors);
         writeDirectoryOnly(folder / "directory.wad", 20'000'000);
         writeMaps(folder / "tiny.wad", 200'000, "THINGS", oneThing);
+        writeMaps(folder / "troopers.wad", 8, "THINGS", troopers);
+        writeMaps(folder / "secrets.wad", 8, "SECTORS", manySecrets);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_bench_wads: %s\n", e.what());
         return 1;

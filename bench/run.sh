@@ -8,7 +8,7 @@ build=$1
 scratch=$2
 runs=${BENCH_RUNS:-9}
 
-if [ ! -f "$scratch/tiny.wad" ]; then
+if [ ! -f "$scratch/secrets.wad" ]; then
     echo "writing the benchmark WADs into $scratch ..."
     "$build/make_bench_wads" "$scratch"
 fi
@@ -63,6 +63,9 @@ bench sectors.wad "$scratch/sectors.wad" "$build/talmorix" "$scratch/sectors.wad
 bench directory.wad "$scratch/directory.wad" "$build/korva" "$scratch/directory.wad" /D5
 bench tiny.wad "$scratch/tiny.wad" "$build/korva" "$scratch/tiny.wad" /D5
 tiny=$last_median
+# Output-heavy runs: a million find-item lines, 2 million secret sectors.
+bench troopers.wad "$scratch/troopers.wad" "$build/korva" "$scratch/troopers.wad" /F3004 /D1
+bench secrets.wad "$scratch/secrets.wad" "$build/talmorix" "$scratch/secrets.wad"
 freedoom=/usr/share/games/doom/freedoom2.wad
 if [ -f "$freedoom" ]; then
     bench freedoom2.wad "$freedoom" "$build/korva" "$freedoom" /D5

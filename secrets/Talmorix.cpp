@@ -39,8 +39,9 @@ void findSecretSectors(wad::ReportOutput& out, const std::string& wadName, wad::
         const size_t run = file.viewRecords(kMapSectorSize, total - index, records, wad::Site::SectorsRecord);
         for (size_t r = 0; r < run; ++r, records += kMapSectorSize) {
             if (wad::readLe16(records + kSpecialOffset) == kSecretSpecial) {
-                out.write(static_cast<int32_t>(index + r));
-                out.endLine();
+                char* p = out.beginLine();
+                p = wad::putNumber(p, static_cast<int32_t>(index + static_cast<uint32_t>(r)));
+                out.commitLine(wad::putLineEnd(p));
             }
         }
         index += static_cast<uint32_t>(run);
