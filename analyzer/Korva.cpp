@@ -42,7 +42,7 @@ struct Analysis {
 };
 
 void analyzeThingsLump(Analysis& analysis, wad::ReportOutput& out, wad::WadFile& file, const wad::DirectoryEntry& entry,
-                       const std::string& currentMap) {
+                       wad::LumpFormat format, const std::string& currentMap) {
     const AnalyzerSettings& settings = analysis.settings;
     if (!settings.mapFilter.empty() && settings.mapFilter != currentMap) return;
     out.write("Analyzing things for ");
@@ -51,7 +51,22 @@ void analyzeThingsLump(Analysis& analysis, wad::ReportOutput& out, wad::WadFile&
     out.write(analysis.displayName);
     out.line("...");
     out.endLine();
-    const int32_t thingCount = tallyThings(file, entry, settings, out, analysis.table);
+    int32_t thingCount = 0;
+    if (format == wad::LumpFormat::Textmap) {
+        const UdmfFilter filter{reportSkills(settings), settings.netgameThings};
+        FindLines lines(out, settings.findItemType);
+        const TextmapTally tally =
+            tallyTextmap(file, entry, std::span(&filter, 1), settings.findItemType, lines, std::span(&analysis.table, 1));
+        if (!tally.valid) {
+            out.line(wad::invalidTextmapLine(currentMap, tally.line));
+            out.endLine();
+            return;
+        }
+        thingCount = tally.thingCount;
+    } else {
+        const MapFormat things = format == wad::LumpFormat::Hexen ? MapFormat::Hexen : MapFormat::Doom;
+        thingCount = tallyThings(file, entry, settings, out, analysis.table, things);
+    }
     analysis.statistics = computeMapStatistics(analysis.table, settings, thingCount, doublesAmmo(settings));
     writeMapReport(out, analysis.table, analysis.statistics, settings);
 }
@@ -77,10 +92,12 @@ int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileS
     analysis.displayName = makeDisplayName(wadArgument);
 
     wad::DirectoryWalker walker(fileSystem, out);
-    walker.run(wadArgument, analysis.displayName, analysis.settings.mapFilter.empty(), wad::makeLumpName("THINGS"),
-               [&](wad::WadFile& file, const wad::DirectoryEntry& entry, const std::string& currentMap) {
-                   analyzeThingsLump(analysis, out, file, entry, currentMap);
-               });
+    walker.runMapLumps(wadArgument, analysis.displayName, analysis.settings.mapFilter.empty(),
+                       wad::makeLumpName("THINGS"),
+                       [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
+                           const std::string& currentMap) {
+                           analyzeThingsLump(analysis, out, file, entry, format, currentMap);
+                       });
     return 0;
 }
 

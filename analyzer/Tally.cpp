@@ -1,5 +1,6 @@
 #include "Tally.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace korva {
@@ -244,6 +245,89 @@ int32_t tallyRecords(wad::WadFile& file, const wad::DirectoryEntry& entry, const
     else
         countLayout<kDoomThings>(file, thingCount, filters, findItemType, found, tables);
     return thingCount;
+}
+
+namespace {
+
+constexpr std::string_view kThingKeys[] = {"type", "x", "y", "skill1", "skill2", "skill3", "skill4", "skill5", "single"};
+enum ThingKey : size_t { KeyType, KeyX, KeyY, KeySkill1, KeySingle = KeySkill1 + 5 };
+constexpr wad::UdmfBlockKeys kThingBlocks[] = {{"thing", kThingKeys}};
+
+// A coordinate as the find-item line prints it: an integer as it is, a
+// float truncated toward zero and clamped to the signed 32-bit range, any
+// other value the default 0.
+int32_t coordinate(const wad::UdmfValue& value) {
+    if (value.kind == wad::UdmfValue::Kind::Integer) return value.integer;
+    if (value.kind != wad::UdmfValue::Kind::Float) return 0;
+    const double truncated = std::trunc(value.real);
+    if (truncated >= 2147483647.0) return INT32_MAX;
+    if (truncated <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(truncated);
+}
+
+class TextmapThings final : public wad::UdmfHandler {
+public:
+    TextmapThings(std::span<const UdmfFilter> filters, int32_t findItemType, FoundThings& found,
+                  std::span<TallyTable> tables)
+        : filters_(filters), findItemType_(findItemType), found_(found), tables_(tables) {}
+
+    void beginBlock(size_t) override {
+        type_ = 0;
+        x_ = 0;
+        y_ = 0;
+        skills_ = 0;
+        single_ = false;
+    }
+
+    void value(size_t, size_t key, const wad::UdmfValue& value) override {
+        const bool isTrue = value.kind == wad::UdmfValue::Kind::Boolean && value.boolean;
+        if (key == KeyType) {
+            type_ = value.kind == wad::UdmfValue::Kind::Integer ? value.integer : 0;
+        } else if (key == KeyX) {
+            x_ = coordinate(value);
+        } else if (key == KeyY) {
+            y_ = coordinate(value);
+        } else if (key == KeySingle) {
+            single_ = isTrue;
+        } else {
+            const uint8_t bit = skillBit(static_cast<int>(key - KeySkill1) + 1);
+            skills_ = static_cast<uint8_t>(isTrue ? skills_ | bit : skills_ & ~bit);
+        }
+    }
+
+    void endBlock(size_t) override {
+        if (findItemType_ >= 0 && type_ == findItemType_) found_.found(count_, x_, y_);
+        const uint8_t slot = slotForThingType(static_cast<uint32_t>(type_));
+        for (size_t f = 0; f < filters_.size(); ++f) {
+            const UdmfFilter& filter = filters_[f];
+            const bool skill = filter.skills == 0 || (skills_ & filter.skills) != 0;
+            if (skill && (filter.netgame || single_) && slot != kNoSlot)
+                tables_[f][slot] = static_cast<int32_t>(static_cast<uint32_t>(tables_[f][slot]) + 1);
+        }
+        ++count_;
+    }
+
+    uint32_t count() const { return count_; }
+
+private:
+    std::span<const UdmfFilter> filters_;
+    int32_t findItemType_;
+    FoundThings& found_;
+    std::span<TallyTable> tables_;
+    uint32_t count_ = 0;
+    int32_t type_ = 0, x_ = 0, y_ = 0;
+    uint8_t skills_ = 0;
+    bool single_ = false;
+};
+
+}  // namespace
+
+TextmapTally tallyTextmap(wad::WadFile& file, const wad::DirectoryEntry& entry, std::span<const UdmfFilter> filters,
+                          int32_t findItemType, FoundThings& found, std::span<TallyTable> tables) {
+    for (TallyTable& table : tables) table.fill(0);
+    TextmapThings things(filters, findItemType, found, tables);
+    const wad::UdmfResult result = wad::readUdmf(file, entry, kThingBlocks, things);
+    return {result.valid, result.line, static_cast<int32_t>(things.count())};
 }
 
 int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const AnalyzerSettings& settings,

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "ReportOutput.h"
+#include "Udmf.h"
 #include "Settings.h"
 #include "WadFile.h"
 #include "WadFormat.h"
@@ -156,6 +157,25 @@ private:
 int32_t tallyRecords(wad::WadFile& file, const wad::DirectoryEntry& entry, const RecordLayout& layout,
                      std::span<const ThingFilter> filters, int32_t findItemType, FoundThings& found,
                      std::span<TallyTable> tables);
+
+// Which UDMF things count: those present on a skill of the mask (every
+// thing for the empty mask), and, unless netgame, only those in
+// single-player games.
+struct UdmfFilter {
+    uint8_t skills;
+    bool netgame;
+};
+
+struct TextmapTally {
+    bool valid = true;
+    uint32_t line = 0;  // of an invalid text
+    int32_t thingCount = 0;  // the thing blocks closed
+};
+
+// The things of a TEXTMAP: the thing blocks in order, numbered from 0 like
+// records, each reported and counted when its closing brace is read.
+TextmapTally tallyTextmap(wad::WadFile& file, const wad::DirectoryEntry& entry, std::span<const UdmfFilter> filters,
+                          int32_t findItemType, FoundThings& found, std::span<TallyTable> tables);
 
 // The text report's tally: the settings' filter, the find-item lines.
 int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const AnalyzerSettings& settings,

@@ -14,10 +14,64 @@ uint64_t nameWord(const uint8_t* name) {
     return word;
 }
 
+const std::array<uint64_t, 11> kBinaryMapLumps = [] {
+    std::array<uint64_t, 11> words{};
+    const char* names[] = {"LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS", "NODES",
+                           "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
+    for (size_t i = 0; i < words.size(); ++i) words[i] = nameWord(makeLumpName(names[i]).data());
+    return words;
+}();
+
+const uint64_t kBehavior = nameWord(makeLumpName("BEHAVIOR").data());
+const uint64_t kTextmap = nameWord(makeLumpName("TEXTMAP").data());
+
+bool isBinaryMapLump(uint64_t name) {
+    for (const uint64_t word : kBinaryMapLumps)
+        if (word == name) return true;
+    return false;
+}
+
+// Looks at the entries behind a handled one, from the file position, for a
+// BEHAVIOR entry of the same map: first the entries already in the buffer
+// (entries[next] up to entries[run]), then, for a long group, entries read
+// on.  An entry that cannot be read whole ends the look, as the end of the
+// directory does; the walk then fails at it as usual.
+LumpFormat lookAhead(WadFile& file, const uint8_t* entries, size_t next, size_t run, uint32_t left) {
+    for (;;) {
+        for (; next < run && left > 0; ++next, --left) {
+            const uint64_t name = nameWord(entries + next * kDirectoryEntrySize + 8);
+            if (name == kBehavior) return LumpFormat::Hexen;
+            if (!isBinaryMapLump(name)) return LumpFormat::Doom;
+        }
+        if (left == 0) return LumpFormat::Doom;
+        try {
+            run = file.viewRecords(kDirectoryEntrySize, left, entries, Site::WadDirectoryEntry);
+        } catch (const RuntimeError& error) {
+            if (error.errorNumber() != kErrorShortRead) throw;
+            return LumpFormat::Doom;
+        }
+        next = 0;
+    }
+}
+
 }  // namespace
 
 bool DirectoryWalker::run(const std::string& path, const std::string& displayName, bool announceMaps,
                           const LumpName& handledLump, const LumpHandler& handler) {
+    return walk(path, displayName, announceMaps, handledLump,
+                [&](WadFile& file, const DirectoryEntry& entry, LumpFormat, const std::string& currentMap) {
+                    handler(file, entry, currentMap);
+                },
+                false);
+}
+
+bool DirectoryWalker::runMapLumps(const std::string& path, const std::string& displayName, bool announceMaps,
+                                  const LumpName& handledLump, const MapLumpHandler& handler) {
+    return walk(path, displayName, announceMaps, handledLump, handler, true);
+}
+
+bool DirectoryWalker::walk(const std::string& path, const std::string& displayName, bool announceMaps,
+                           const LumpName& handledLump, const MapLumpHandler& handler, bool mapLumps) {
     std::unique_ptr<InputFile> input;
     if (const int error = fileSystem_.openInput(path, input); error != 0) throw RuntimeError(error, Site::WadOpen);
     // A WAD is read through its directory, which needs seeks: a pipe fails here.
@@ -72,9 +126,16 @@ bool DirectoryWalker::run(const std::string& path, const std::string& displayNam
                     continue;  // a marker is never compared with the handled name
                 }
             }
-            if (nameWord(name) == handledName) {
+            const uint64_t word = nameWord(name);
+            const bool textmap = mapLumps && word == kTextmap;
+            if (word == handledName || textmap) {
                 const auto resumePosition = static_cast<uint32_t>(runStart + done * kDirectoryEntrySize);
-                handler(file, decodeDirectoryEntry(bytes), currentMap);
+                const DirectoryEntry entry = decodeDirectoryEntry(bytes);
+                LumpFormat format = LumpFormat::Textmap;
+                if (!textmap)
+                    format = mapLumps ? lookAhead(file, entries, done, run, remaining - static_cast<uint32_t>(done))
+                                      : LumpFormat::Doom;
+                handler(file, entry, format, currentMap);
                 file.seek(resumePosition);
                 break;
             }

@@ -18,6 +18,16 @@ namespace wad {
 // (empty before the first map marker).  It may leave the position anywhere.
 using LumpHandler = std::function<void(WadFile&, const DirectoryEntry&, const std::string& currentMap)>;
 
+// The map format that a handed-over lump belongs to.  A lump is in Hexen
+// format when a BEHAVIOR entry follows it before the first entry that is
+// not one of the map's binary lumps (LINEDEFS, SIDEDEFS, VERTEXES, SEGS,
+// SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP, BEHAVIOR, SCRIPTS) or the end
+// of the directory.  A TEXTMAP lump is UDMF text.
+enum class LumpFormat { Doom, Hexen, Textmap };
+
+using MapLumpHandler =
+    std::function<void(WadFile&, const DirectoryEntry&, LumpFormat, const std::string& currentMap)>;
+
 class DirectoryWalker {
 public:
     DirectoryWalker(FileSystem& fileSystem, ReportOutput& out) : fileSystem_(fileSystem), out_(out) {}
@@ -27,7 +37,15 @@ public:
     bool run(const std::string& path, const std::string& displayName, bool announceMaps, const LumpName& handledLump,
              const LumpHandler& handler);
 
+    // The same, telling the handler each lump's map format; every TEXTMAP
+    // lump is handed over too.
+    bool runMapLumps(const std::string& path, const std::string& displayName, bool announceMaps,
+                     const LumpName& handledLump, const MapLumpHandler& handler);
+
 private:
+    bool walk(const std::string& path, const std::string& displayName, bool announceMaps, const LumpName& handledLump,
+              const MapLumpHandler& handler, bool mapLumps);
+
     FileSystem& fileSystem_;
     ReportOutput& out_;
 };

@@ -29,6 +29,8 @@ enum class Site : uint32_t {
     ThingsRecord = 0x0003'0001,
     // 0004: talmorix's SECTORS lump
     SectorsRecord = 0x0004'0001,
+    // 0006: a TEXTMAP lump (UDMF), either program
+    TextmapRead = 0x0006'0001,
     // 0005: the program itself
     OutOfMemory = 0x0005'0001,
 };

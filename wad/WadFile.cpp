@@ -92,6 +92,15 @@ size_t WadFile::viewRecords(size_t recordSize, size_t maxRecords, const uint8_t*
     return count;
 }
 
+size_t WadFile::viewBytes(size_t minimum, size_t maximum, const uint8_t*& bytes, Site site) {
+    Window& w = ensure(minimum, site);
+    const size_t available = static_cast<size_t>(w.start + w.length - position_);
+    const size_t count = std::min(available, maximum);
+    bytes = w.bytes + (position_ - w.start);
+    position_ += count;
+    return count;
+}
+
 void WadFile::close(Site site) {
     if (!file_) return;
     const int error = file_->close();

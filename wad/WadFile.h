@@ -33,6 +33,8 @@ public:
     // when a read needs bytes that no window holds, and a failure of that
     // move is reported at the read's site.
     void seek(uint32_t offset);
+    // The same for any offset, such as one inside a lump that runs past 4 GiB.
+    void seekTo(uint64_t offset) { position_ = offset; }
 
     // Reads exactly n bytes, or fails with error 100 when fewer are left.
     void read(void* destination, size_t n, Site site);
@@ -45,6 +47,11 @@ public:
     // bytes, as many as the buffer holds, and returns them in place through
     // records.  Fails with error 100 when not even one whole record is left.
     size_t viewRecords(size_t recordSize, size_t maxRecords, const uint8_t*& records, Site site);
+
+    // Reads at least minimum and at most maximum bytes (minimum at most
+    // kMaxView), as many as one buffer holds, and returns them in place.
+    // Fails with error 100 when fewer than minimum are left.
+    size_t viewBytes(size_t minimum, size_t maximum, const uint8_t*& bytes, Site site);
 
     uint64_t position() const { return position_; }
 

@@ -1,0 +1,390 @@
+#include "Udmf.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace wad {
+
+namespace {
+
+// Byte classes of the grammar.
+constexpr uint8_t kSpace = 1;       // 9 to 13 and 32
+constexpr uint8_t kDelimiter = 2;   // { } ( ) ; = " '  end a word
+constexpr uint8_t kIdentStart = 4;  // A-Z a-z _
+constexpr uint8_t kIdentChar = 8;   // A-Z a-z _ 0-9
+
+constexpr auto kClass = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 9; c <= 13; ++c) table[c] = kSpace;
+    table[' '] = kSpace;
+    for (const char c : std::string_view("{}();=\"'")) table[static_cast<uint8_t>(c)] = kDelimiter;
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] = kIdentStart | kIdentChar;
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = kIdentStart | kIdentChar;
+    table['_'] = kIdentStart | kIdentChar;
+    for (int c = '0'; c <= '9'; ++c) table[c] = kIdentChar;
+    return table;
+}();
+
+// Words longer than this are kept no longer: they are keywords, never numbers.
+constexpr size_t kMaxWord = 4096;
+
+enum class Tok { End, Open, Close, Semicolon, Equals, Word, String, Stray, Unterminated };
+
+struct Token {
+    Tok kind = Tok::End;
+    uint64_t offset = 0;  // in the lump
+    std::string_view text;  // a Word's text, valid until the next token; empty for a long word
+    bool identifier = false;
+};
+
+char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view word, std::string_view lowerName) {
+    if (word.size() != lowerName.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (lowerCase(word[i]) != lowerName[i]) return false;
+    return true;
+}
+
+class Reader {
+public:
+    Reader(WadFile& file, uint64_t start, uint64_t size) : file_(file), start_(start), size_(size) {}
+
+    Token next() {
+        if (!skipSpaceAndComments()) return {unterminated_ ? Tok::Unterminated : Tok::End, size_, {}, false};
+        Token token;
+        token.offset = bufOffset_ + i_;
+        tokenStart_ = token.offset;
+        tokenLinesSaved_ = false;
+        const uint8_t c = buf_[i_];
+        switch (c) {
+            case '{': ++i_; token.kind = Tok::Open; return token;
+            case '}': ++i_; token.kind = Tok::Close; return token;
+            case ';': ++i_; token.kind = Tok::Semicolon; return token;
+            case '=': ++i_; token.kind = Tok::Equals; return token;
+            case '(':
+            case ')':
+            case '\'': ++i_; token.kind = Tok::Stray; return token;
+            case '"': return string(token);
+            default: return word(token);
+        }
+    }
+
+    // 1 plus the line feeds before the lump offset.
+    uint32_t lineAt(uint64_t offset) {
+        uint64_t lines = 0;
+        if (offset == tokenStart_ && tokenLinesSaved_) {
+            lines = tokenLines_;
+        } else {
+            countTo(offset);
+            lines = lines_;
+        }
+        return static_cast<uint32_t>(std::min<uint64_t>(lines + 1, std::numeric_limits<uint32_t>::max()));
+    }
+
+private:
+    // Skips whitespace and comments up to the next token's first byte.
+    // False at the end of the lump, or inside an unterminated comment.
+    bool skipSpaceAndComments() {
+        for (;;) {
+            while (i_ < bufLen_ && (kClass[buf_[i_]] & kSpace)) ++i_;
+            if (i_ == bufLen_) {
+                if (!extend(bufOffset_ + i_)) return false;
+                continue;
+            }
+            if (buf_[i_] != '/') return true;
+            const int second = peek(1, bufOffset_ + i_);
+            if (second == '/') {
+                i_ += 2;
+                skipLine();
+            } else if (second == '*') {
+                i_ += 2;
+                if (!skipBlockComment()) {
+                    unterminated_ = true;
+                    return false;
+                }
+            } else {
+                return true;  // a word that starts with '/'
+            }
+        }
+    }
+
+    void skipLine() {
+        for (;;) {
+            const void* found = std::memchr(buf_ + i_, '\n', bufLen_ - i_);
+            if (found != nullptr) {
+                i_ = static_cast<size_t>(static_cast<const uint8_t*>(found) - buf_) + 1;
+                return;
+            }
+            i_ = bufLen_;
+            if (!extend(bufOffset_ + i_)) return;  // the text ends inside the comment
+        }
+    }
+
+    bool skipBlockComment() {
+        for (;;) {
+            const void* found = std::memchr(buf_ + i_, '*', bufLen_ - i_);
+            if (found == nullptr) {
+                i_ = bufLen_;
+                if (!extend(bufOffset_ + i_)) return false;
+                continue;
+            }
+            i_ = static_cast<size_t>(static_cast<const uint8_t*>(found) - buf_);
+            const int after = peek(1, bufOffset_ + i_);
+            if (after == '/') {
+                i_ += 2;
+                return true;
+            }
+            if (after < 0) return false;
+            ++i_;
+        }
+    }
+
+    Token string(Token token) {
+        ++i_;
+        bool escaped = false;
+        for (;;) {
+            if (i_ == bufLen_ && !extend(bufOffset_ + i_)) {
+                token.kind = Tok::Unterminated;
+                token.offset = size_;
+                return token;
+            }
+            const uint8_t b = buf_[i_++];
+            if (escaped) {
+                escaped = false;
+            } else if (b == '\\') {
+                escaped = true;
+            } else if (b == '"') {
+                token.kind = Tok::String;
+                return token;
+            }
+        }
+    }
+
+    Token word(Token token) {
+        token.kind = Tok::Word;
+        token.identifier = (kClass[buf_[i_]] & kIdentStart) != 0;
+        bool kept = true;  // the word's bytes are still held from its start
+        for (;;) {
+            while (i_ < bufLen_) {
+                const uint8_t b = buf_[i_];
+                const uint8_t cls = kClass[b];
+                if (cls & (kSpace | kDelimiter)) return finishWord(token, kept);
+                if (b == '/') {
+                    // "//" and "/*" start a comment even inside a word.
+                    const int after = peek(1, kept ? token.offset : bufOffset_ + i_);
+                    if (after == '/' || after == '*') return finishWord(token, kept);
+                }
+                if (!(cls & kIdentChar)) token.identifier = false;
+                ++i_;
+            }
+            if (kept && bufOffset_ + i_ - token.offset >= kMaxWord) kept = false;
+            if (!extend(kept ? token.offset : bufOffset_ + i_)) return finishWord(token, kept);
+        }
+    }
+
+    Token finishWord(Token token, bool kept) {
+        if (kept) {
+            const size_t start = static_cast<size_t>(token.offset - bufOffset_);
+            token.text = std::string_view(reinterpret_cast<const char*>(buf_) + start, i_ - start);
+        }
+        return token;
+    }
+
+    // The byte at i_ + ahead, reading on and keeping the bytes from the
+    // lump offset keep; -1 at the end of the lump.
+    int peek(size_t ahead, uint64_t keep) {
+        while (i_ + ahead >= bufLen_)
+            if (!extend(keep)) return -1;
+        return buf_[i_ + ahead];
+    }
+
+    // Makes at least one byte more available behind the buffer, keeping the
+    // bytes from the lump offset keep (at most kMaxWord + 1 of them).  False
+    // at the end of the lump; a byte past the end of the file is error 100.
+    bool extend(uint64_t keep) {
+        const uint64_t bufferEnd = bufOffset_ + bufLen_;
+        if (bufferEnd >= size_) return false;
+        // A token that straddles the buffers may lose its first bytes: its
+        // line is kept for a message about it.
+        if (!tokenLinesSaved_ && tokenStart_ < keep && tokenStart_ >= counted_) {
+            countTo(tokenStart_);
+            tokenLines_ = lines_;
+            tokenLinesSaved_ = true;
+        }
+        countTo(keep);
+        const auto held = static_cast<size_t>(bufferEnd - keep);
+        const uint64_t left = size_ - keep;
+        file_.seekTo(start_ + keep);
+        bufLen_ = file_.viewBytes(held + 1, static_cast<size_t>(std::min<uint64_t>(left, WadFile::kMaxView)), buf_,
+                                  Site::TextmapRead);
+        i_ = static_cast<size_t>(bufOffset_ + i_ - keep);
+        bufOffset_ = keep;
+        return true;
+    }
+
+    // Counts the line feeds of the lump up to the offset, which lies in the buffer.
+    void countTo(uint64_t offset) {
+        if (offset <= counted_) return;
+        const uint8_t* from = buf_ + (counted_ - bufOffset_);
+        lines_ += static_cast<uint64_t>(std::count(from, buf_ + (offset - bufOffset_), '\n'));
+        counted_ = offset;
+    }
+
+    WadFile& file_;
+    uint64_t start_;
+    uint64_t size_;
+    const uint8_t* buf_ = nullptr;
+    uint64_t bufOffset_ = 0;  // the lump offset of buf_[0]
+    size_t bufLen_ = 0;
+    size_t i_ = 0;
+    uint64_t lines_ = 0;    // line feeds before counted_
+    uint64_t counted_ = 0;  // lump offset up to which line feeds are counted
+    bool unterminated_ = false;
+    uint64_t tokenStart_ = 0;  // the lump offset of the token being read
+    uint64_t tokenLines_ = 0;  // line feeds before it, once saved
+    bool tokenLinesSaved_ = false;
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isOctal(char c) { return c >= '0' && c <= '7'; }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+int hexValue(char c) {
+    if (isDigit(c)) return c - '0';
+    return lowerCase(c) - 'a' + 10;
+}
+
+}  // namespace
+
+std::string invalidTextmapLine(const std::string& currentMap, uint32_t line) {
+    return "The TEXTMAP of " + currentMap + " is not valid UDMF (line " + std::to_string(line) + ").";
+}
+
+UdmfValue classifyUdmfWord(std::string_view word) {
+    UdmfValue value;
+    if (sameName(word, "true") || sameName(word, "false")) {
+        value.kind = UdmfValue::Kind::Boolean;
+        value.boolean = sameName(word, "true");
+        return value;
+    }
+    size_t i = 0;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
+        negative = word[i] == '-';
+        ++i;
+    }
+    const std::string_view digits = word.substr(i);
+    if (digits.empty() || !isDigit(digits[0])) return value;  // a keyword
+
+    // Integers: 0x and hex digits, 0 and octal digits, or 1 to 9 and decimal digits.
+    uint64_t magnitude = 0;
+    bool integer = true;
+    const uint64_t limit = negative ? 2147483648u : 2147483647u;
+    const auto accumulate = [&](uint64_t base, int digit) {
+        magnitude = magnitude * base + static_cast<uint64_t>(digit);
+        if (magnitude > limit) integer = false;
+    };
+    if (digits.size() > 2 && digits[0] == '0' && digits[1] == 'x') {
+        for (size_t k = 2; k < digits.size() && integer; ++k) {
+            if (!isHex(digits[k])) integer = false;
+            else accumulate(16, hexValue(digits[k]));
+        }
+    } else if (digits[0] == '0') {
+        for (size_t k = 1; k < digits.size() && integer; ++k) {
+            if (!isOctal(digits[k])) integer = false;
+            else accumulate(8, digits[k] - '0');
+        }
+    } else {
+        for (size_t k = 0; k < digits.size() && integer; ++k) {
+            if (!isDigit(digits[k])) integer = false;
+            else accumulate(10, digits[k] - '0');
+        }
+    }
+    if (integer) {
+        value.kind = UdmfValue::Kind::Integer;
+        const uint32_t bits = static_cast<uint32_t>(magnitude);
+        value.integer = static_cast<int32_t>(negative ? 0u - bits : bits);
+        return value;
+    }
+
+    // Floats: digits, a point, optional digits, an optional exponent.
+    size_t k = 0;
+    while (k < digits.size() && isDigit(digits[k])) ++k;
+    if (k == digits.size() || digits[k] != '.') return value;
+    ++k;
+    while (k < digits.size() && isDigit(digits[k])) ++k;
+    if (k < digits.size() && (digits[k] == 'e' || digits[k] == 'E')) {
+        ++k;
+        if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) ++k;
+        const size_t exponentStart = k;
+        while (k < digits.size() && isDigit(digits[k])) ++k;
+        if (k == exponentStart) return value;
+    }
+    if (k != digits.size()) return value;
+    // strtod in the C locale, which the programs never change: the nearest double.
+    const std::string text(word);
+    value.kind = UdmfValue::Kind::Float;
+    value.real = std::strtod(text.c_str(), nullptr);
+    return value;
+}
+
+UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const UdmfBlockKeys> schema,
+                    UdmfHandler& handler) {
+    if (entry.size <= 0) return {};
+    Reader reader(file, entry.filePos, static_cast<uint64_t>(entry.size));
+    const auto invalid = [&](const Token& at) { return UdmfResult{false, reader.lineAt(at.offset)}; };
+    constexpr size_t kNone = static_cast<size_t>(-1);
+
+    for (;;) {
+        const Token name = reader.next();
+        if (name.kind == Tok::End) return {};
+        if (name.kind != Tok::Word || !name.identifier) return invalid(name);
+        size_t block = kNone;
+        for (size_t b = 0; b < schema.size() && !name.text.empty(); ++b)
+            if (sameName(name.text, schema[b].block)) block = b;
+
+        const Token opening = reader.next();
+        if (opening.kind == Tok::Equals) {
+            // A global assignment, such as the namespace: checked and skipped.
+            const Token value = reader.next();
+            if (value.kind != Tok::Word && value.kind != Tok::String) return invalid(value);
+            const Token end = reader.next();
+            if (end.kind != Tok::Semicolon) return invalid(end);
+            continue;
+        }
+        if (opening.kind != Tok::Open) return invalid(opening);
+        if (block != kNone) handler.beginBlock(block);
+
+        for (;;) {
+            const Token key = reader.next();
+            if (key.kind == Tok::Close) break;
+            if (key.kind != Tok::Word || !key.identifier) return invalid(key);
+            size_t keyIndex = kNone;
+            if (block != kNone) {
+                const auto keys = schema[block].keys;
+                for (size_t k = 0; k < keys.size() && !key.text.empty(); ++k)
+                    if (sameName(key.text, keys[k])) keyIndex = k;
+            }
+            const Token equals = reader.next();
+            if (equals.kind != Tok::Equals) return invalid(equals);
+            const Token value = reader.next();
+            if (value.kind != Tok::Word && value.kind != Tok::String) return invalid(value);
+            UdmfValue parsed;
+            if (keyIndex != kNone) {
+                if (value.kind == Tok::String) parsed.kind = UdmfValue::Kind::String;
+                else parsed = classifyUdmfWord(value.text);  // a long word stays a keyword
+            }
+            const Token end = reader.next();
+            if (end.kind != Tok::Semicolon) return invalid(end);
+            if (keyIndex != kNone) handler.value(block, keyIndex, parsed);
+        }
+        if (block != kNone) handler.endBlock(block);
+    }
+}
+
+}  // namespace wad
