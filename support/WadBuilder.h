@@ -50,6 +50,36 @@ inline Bytes thingsLump(const std::vector<Thing>& things) {
     return out;
 }
 
+// A thing of a Hexen-format map: 20 bytes, flags 0x0107 by default (every
+// skill, single-player).
+struct HexenThing {
+    int16_t x = 0;
+    int16_t y = 0;
+    uint16_t type = 0;
+    uint16_t flags = 0x0107;
+    uint16_t tid = 0;
+    uint8_t special = 0;
+};
+
+inline Bytes hexenThingsLump(const std::vector<HexenThing>& things) {
+    Bytes out;
+    for (const HexenThing& t : things) {
+        putLe16(out, t.tid);
+        putLe16(out, static_cast<uint16_t>(t.x));
+        putLe16(out, static_cast<uint16_t>(t.y));
+        putLe16(out, 0);   // z
+        putLe16(out, 90);  // angle
+        putLe16(out, t.type);
+        putLe16(out, t.flags);
+        out.push_back(t.special);
+        for (int arg = 0; arg < 5; ++arg) out.push_back(static_cast<uint8_t>(arg + 1));
+    }
+    return out;
+}
+
+// The bytes of a text lump, such as a TEXTMAP.
+inline Bytes textLump(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
 // One 26-byte sector record per special, with plausible heights and textures.
 inline Bytes sectorsLump(const std::vector<uint16_t>& specials) {
     Bytes out;

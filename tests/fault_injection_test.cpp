@@ -111,22 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"talmorixSmallReads", kTalmorix, {"t.wad"}, false, 16}),
     [](const testing::TestParamInfo<Scenario>& info) { return info.param.label; });
 
-// The report file holds everything written before a failure of the WAD.
+// The report file holds everything written before a failure of the WAD:
+// here the close of the WAD at the end of the walk, after every line.
 TEST(FaultInjection, AReportFileIsCompleteUpToAWadFailure) {
     Scenario s{"", kKorva, {"t.wad", "/Rreport.txt", "/D1"}, false};
     // Reads of 16 bytes at most, so that the WAD is read in many calls.
     const ProgramRun baseline(s, 0, 16);
     const std::vector<std::string> log = baseline.fs.callLog();
-    // The last read of the WAD: part of the directory's last entry, which
-    // adds no line.
-    uint64_t lastRead = 0;
+    uint64_t lastClose = 0;
     for (uint64_t i = 0; i < log.size(); ++i)
-        if (log[i] == "read t.wad") lastRead = i + 1;
-    ASSERT_GT(lastRead, 0u);
-    const ProgramRun run(s, lastRead, 16);
+        if (log[i] == "close t.wad") lastClose = i + 1;
+    ASSERT_GT(lastClose, 0u);
+    const ProgramRun run(s, lastClose, 16);
     EXPECT_EQ(run.status, kInjected);
     EXPECT_EQ(run.report(), baseline.report());
-    EXPECT_EQ(splitLines(run.fs.standardOutputText()).back(), "Runtime error 005 at 0001:0005.");
+    EXPECT_EQ(splitLines(run.fs.standardOutputText()).back(), "Runtime error 005 at 0001:0006.");
 }
 
 }  // namespace

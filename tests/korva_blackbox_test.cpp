@@ -401,7 +401,8 @@ constexpr bool kSanitized = false;
 
 // Under tight limits of address space the program either runs as usual or
 // ends with ENOMEM's failure line and a report file of whole lines, never
-// by a signal.  (Too tight a limit stops the loader, status 127.)
+// by a signal.  (Too tight a limit stops the loader, status 127, or the
+// C++ runtime before main.)
 TEST(MachineLimits, RunningOutOfMemoryEndsInTheFailureLine) {
     if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limits leave";
     TempFolder dir;
@@ -414,6 +415,10 @@ TEST(MachineLimits, RunningOutOfMemoryEndsInTheFailureLine) {
             "/bin/sh", {"-c", "ulimit -v " + std::to_string(limit) + "; exec " + kKorva + " many.wad /D1 /Rul.txt"},
             dir.path());
         if (r.status == 127) continue;
+        // Just above the loader's limit the C++ runtime has no room left to
+        // throw any exception at all (its emergency pool could not be made),
+        // and ends the process itself before anything is written.
+        if (r.err == "terminate called without an active exception\n" && r.out.empty()) continue;
         if (r.status == 0) {
             EXPECT_EQ(r.out, crlf({kBanner, ""}));
             continue;

@@ -1,0 +1,494 @@
+// Hexen-format and UDMF maps: the map lump groups of the walk, the 20-byte
+// THINGS records, the UDMF grammar, invalid and cut-short TEXTMAPs, in
+// both programs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Korva.h"
+#include "MemoryFileSystem.h"
+#include "Talmorix.h"
+#include "TestText.h"
+#include "Udmf.h"
+#include "WadBuilder.h"
+
+using namespace wadtest;
+
+namespace {
+
+struct Result {
+    int status = 0;
+    std::vector<std::string> lines;
+};
+
+using Program = int (*)(const std::vector<std::string>&, wad::FileSystem&);
+
+Result run(Program program, const Bytes& wad, const std::vector<std::string>& switches = {},
+           size_t readChunk = SIZE_MAX) {
+    MemoryFileSystem fs;
+    fs.addFile("m.wad", wad);
+    fs.limitReadChunk(readChunk);
+    std::vector<std::string> arguments = {"m.wad"};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    Result r;
+    r.status = program(arguments, fs);
+    r.lines = splitLines(fs.standardOutputText());
+    return r;
+}
+
+Result korvaRun(const Bytes& wad, const std::vector<std::string>& switches = {"/D1"}, size_t readChunk = SIZE_MAX) {
+    return run(korva::runKorva, wad, switches, readChunk);
+}
+
+// The lines of one map's analysis: from its announcement up to the next
+// "Found map: " line or the end.
+std::vector<std::string> analysisOf(const Result& r, const std::string& map) {
+    const std::string heading = "Analyzing things for " + map + " of M.WAD...";
+    auto from = std::find(r.lines.begin(), r.lines.end(), heading);
+    if (from == r.lines.end()) return {};
+    auto to = std::find_if(from + 1, r.lines.end(), [](const std::string& l) { return startsWith(l, "Found map: "); });
+    return std::vector<std::string>(from + 1, to);
+}
+
+std::vector<std::string> generalBlock(int things, int monsters) {
+    return {"",
+            "GENERAL MAP INFORMATION",
+            "Total number of things on the map:   " + std::to_string(things),
+            "Total number of monsters on the map: " + std::to_string(monsters),
+            ""};
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ---- map lump groups and Hexen-format THINGS ----
+
+Bytes hexenBesideDoom() {
+    Bytes hexenThings = hexenThingsLump({
+        {-5, 7, 3004, 0x0107},         // a trooper on every skill, single-player
+        {1, 1, 3001, 0x0107 | 16},     // an imp: bit 16 is "dormant" here, not multiplayer
+        {2, 2, 9, 0x0007},             // a sergeant without the single-player bit: multiplayer only
+        {3, 3, 3005, 0x0103},          // a cacodemon absent on UV/NM
+    });
+    for (int i = 0; i < 7; ++i) hexenThings.push_back(0xEE);  // trailing bytes are ignored
+    return WadBuilder()
+        .marker("MAP01")
+        .lump("THINGS", thingsLump({{1, 2, 0, 3004, 7}, {3, 4, 0, 3001, 7}}))
+        .lump("LINEDEFS", Bytes(14, 0))
+        .lump("SIDEDEFS", Bytes(30, 0))
+        .lump("VERTEXES", Bytes(4, 0))
+        .lump("SECTORS", sectorsLump({9}))
+        .marker("MAP02")
+        .lump("THINGS", hexenThings)
+        .lump("LINEDEFS", Bytes(16, 0))
+        .lump("SIDEDEFS", Bytes(30, 0))
+        .lump("VERTEXES", Bytes(4, 0))
+        .lump("SEGS", Bytes(12, 0))
+        .lump("SSECTORS", Bytes(4, 0))
+        .lump("NODES", Bytes(28, 0))
+        .lump("SECTORS", sectorsLump({0, 9}))
+        .lump("REJECT", Bytes(1, 0))
+        .lump("BLOCKMAP", Bytes(8, 0))
+        .lump("BEHAVIOR", Bytes(16, 0))
+        .build();
+}
+
+TEST(HexenFormat, AHexenMapBesideADoomMap) {
+    const Bytes wad = hexenBesideDoom();
+    const Result r = korvaRun(wad, {"/D1", "/F3004"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(analysisOf(r, "MAP01"), concat({"", "Found item 3004 as #0 at X: 1 Y: 2"}, generalBlock(2, 2)));
+    EXPECT_EQ(analysisOf(r, "MAP02"), concat({"", "Found item 3004 as #0 at X: -5 Y: 7"}, generalBlock(4, 2)));
+}
+
+struct HexenFilterCase {
+    std::vector<std::string> switches;
+    int monsters;
+};
+
+class HexenFilterTest : public testing::TestWithParam<HexenFilterCase> {};
+
+TEST_P(HexenFilterTest, SingleBitMarksSinglePlayerThings) {
+    const Result r = korvaRun(hexenBesideDoom(), GetParam().switches);
+    EXPECT_EQ(analysisOf(r, "MAP02"), generalBlock(4, GetParam().monsters));
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, HexenFilterTest,
+                         testing::Values(HexenFilterCase{{"/D1"}, 2}, HexenFilterCase{{"/D1", "/N"}, 3},
+                                         HexenFilterCase{{"/D1", "/S"}, 3}, HexenFilterCase{{"/D1", "/S", "/N"}, 4}));
+
+TEST(HexenFormat, SectorsOfAHexenMapHaveTheDoomLayout) {
+    const Result r = run(talmorix::runTalmorix, hexenBesideDoom());
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> expected = {"Found map: MAP01", "Finding secrets for MAP01 of m.wad...", "",
+                                               "Secret sectors:",  "0",  "",
+                                               "Found map: MAP02", "Finding secrets for MAP02 of m.wad...", "",
+                                               "Secret sectors:",  "1",  ""};
+    EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 5, r.lines.end()), expected);
+}
+
+struct GroupCase {
+    std::string label;
+    std::vector<std::string> after;  // the lumps behind THINGS
+    bool hexen;
+};
+
+class MapLumpGroupTest : public testing::TestWithParam<GroupCase> {};
+
+// Two troopers as DOOM records are one record of 20 bytes.
+TEST_P(MapLumpGroupTest, BehaviorInsideTheGroupMakesItHexen) {
+    WadBuilder builder;
+    builder.marker("MAP01").lump("THINGS", thingsLump({{1, 2, 0, 3004, 7}, {3, 4, 0, 3004, 7}}));
+    for (const std::string& name : GetParam().after) builder.lump(name, Bytes(4, 0));
+    builder.marker("MAP02");
+    const Result r = korvaRun(builder.build());
+    EXPECT_EQ(analysisOf(r, "MAP01"), GetParam().hexen ? generalBlock(1, 0) : generalBlock(2, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, MapLumpGroupTest,
+    testing::Values(GroupCase{"behaviorLast", {"LINEDEFS", "SECTORS", "BLOCKMAP", "BEHAVIOR"}, true},
+                    GroupCase{"behaviorFirst", {"BEHAVIOR"}, true},
+                    GroupCase{"afterScripts", {"SCRIPTS", "BEHAVIOR"}, true},
+                    GroupCase{"noBehavior", {"LINEDEFS", "SIDEDEFS", "SECTORS"}, false},
+                    GroupCase{"afterGlLumps", {"LINEDEFS", "GL_VERT", "BEHAVIOR"}, false},
+                    GroupCase{"afterOtherLump", {"SECTORS", "DEHACKED", "BEHAVIOR"}, false},
+                    GroupCase{"lowerCase", {"behavior"}, false},
+                    GroupCase{"nameWithByteAfterNul", {std::string("SEGS\0\0\0X", 8), "BEHAVIOR"}, false},
+                    GroupCase{"nothingBehind", {}, false}),
+    [](const testing::TestParamInfo<GroupCase>& info) { return info.param.label; });
+
+TEST(HexenFormat, AThingsLumpBeforeAnyMarkerFollowsTheSameRule) {
+    const Bytes wad = WadBuilder()
+                          .lump("THINGS", hexenThingsLump({{0, 0, 3001}, {0, 0, 3001}}))
+                          .lump("BEHAVIOR", Bytes(4, 0))
+                          .build();
+    const Result r = korvaRun(wad);
+    EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 5, r.lines.end()),
+              concat({"Analyzing things for  of M.WAD..."}, generalBlock(2, 2)));
+}
+
+TEST(HexenFormat, ARecordCutByTheEndOfTheFileIsError100) {
+    Bytes wad = WadBuilder()
+                    .marker("MAP01")
+                    .lump("THINGS", hexenThingsLump({{0, 0, 3001}}))
+                    .size(2000)
+                    .lump("BEHAVIOR", Bytes(4, 0))
+                    .build();
+    const Result r = korvaRun(wad);
+    EXPECT_EQ(r.status, 100);
+    EXPECT_EQ(r.lines.back(), "Runtime error 100 at 0003:0001.");
+}
+
+// The look-ahead reads no entry that the directory does not hold: a cut
+// directory gives the DOOM reading, then fails at the cut entry.
+TEST(HexenFormat, ACutDirectoryEndsTheLookAhead) {
+    Bytes wad = WadBuilder()
+                    .marker("MAP01")
+                    .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}, {0, 0, 0, 3001, 7}}))
+                    .lump("BEHAVIOR", Bytes(4, 0))
+                    .build();
+    wad.resize(wad.size() - 1);  // the BEHAVIOR entry loses its last byte
+    const Result r = korvaRun(wad);
+    EXPECT_EQ(r.status, 100);
+    EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 6, r.lines.end()),
+              concat(concat({"Analyzing things for MAP01 of M.WAD..."}, generalBlock(2, 2)),
+                     {"Runtime error 100 at 0001:0005."}));
+}
+
+// ---- UDMF: korva ----
+
+Bytes udmfWad(std::string_view textmap, std::string_view map = "MAP01") {
+    return WadBuilder().marker(map).lump("TEXTMAP", textLump(textmap)).lump("ENDMAP").build();
+}
+
+std::string thingBlock(const std::string& body) { return "thing\n{\n" + body + "\n}\n"; }
+
+struct UdmfCase {
+    std::string label;
+    std::string textmap;
+    std::vector<std::string> analysis;  // after the announcement
+};
+
+class UdmfGrammarTest : public testing::TestWithParam<UdmfCase> {};
+
+TEST_P(UdmfGrammarTest, ReadsTheThings) {
+    const Result r = korvaRun(udmfWad(GetParam().textmap), {"/D1", "/F3004"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(analysisOf(r, "MAP01"), GetParam().analysis);
+}
+
+const std::string kUv = "skill4 = true; single = true;";
+
+std::vector<std::string> found(int index, int x, int y) {
+    return {"Found item 3004 as #" + std::to_string(index) + " at X: " + std::to_string(x) +
+                " Y: " + std::to_string(y),
+            ""};
+}
+
+std::vector<std::string> withFound(std::vector<std::string> finds, int things, int monsters) {
+    std::vector<std::string> lines = {""};
+    lines.insert(lines.end(), finds.begin(), finds.end());
+    const auto block = generalBlock(things, monsters);
+    lines.insert(lines.end(), block.begin() + 1, block.end());
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, UdmfGrammarTest,
+    testing::Values(
+        UdmfCase{"editorStyle",
+                 "namespace = \"zdoom\";\n" + thingBlock("x = 1056.000;\ny = -3648.000;\ntype = 3004;\n" + kUv) +
+                     thingBlock("type = 3001;\n" + kUv),
+                 withFound(found(0, 1056, -3648), 2, 2)},
+        UdmfCase{"caseInsensitive", "NameSpace = \"doom\"; THING { TYPE = 3004; Skill5 = TRUE; SINGLE = True; X = 3; }",
+                 withFound(found(0, 3, 0), 1, 1)},
+        UdmfCase{"comments",
+                 "// a comment\nthing /* block\ncomment */ { type = 3004;// after a value\n skill4 = true; single "
+                 "= true/*inside*/; y = 5//end\n; }",
+                 withFound(found(0, 0, 5), 1, 1)},
+        UdmfCase{"whitespaceBytes", "thing\t{\vtype\f=\r3004;\n" + kUv + "}", withFound(found(0, 0, 0), 1, 1)},
+        UdmfCase{"hexAndOctal", thingBlock("type = 0xBBC; " + kUv) + thingBlock("type = 05674; " + kUv),
+                 withFound(concat(found(0, 0, 0), found(1, 0, 0)), 2, 2)},
+        UdmfCase{"keywordsAreNoNumbers",
+                 thingBlock("type = 08; " + kUv) + thingBlock("type = 0X1F; " + kUv) +
+                     thingBlock("type = 1e5; " + kUv) + thingBlock("type = .5; " + kUv) +
+                     thingBlock("type = 0xFFFFFFFF; " + kUv) + thingBlock("type = 3004.0; " + kUv),
+                 withFound({}, 6, 0)},
+        UdmfCase{"wholeIntegerType", thingBlock("type = 68540; " + kUv) + thingBlock("type = -62532; " + kUv),
+                 withFound({}, 2, 0)},
+        UdmfCase{"signedIntegers", thingBlock("type = +3004; x = -2147483648; y = +0x7FFFFFFF; " + kUv),
+                 withFound(found(0, INT32_MIN, INT32_MAX), 1, 1)},
+        UdmfCase{"floatsTruncated",
+                 thingBlock("type = 3004; x = -12.75; y = -0.5;") + thingBlock("type = 3004; x = 1.5e3; y = 7.;") +
+                     thingBlock("type = 3004; x = 3000000000.0; y = -3000000000.0;") +
+                     thingBlock("type = 3004; x = 3000000000; y = 1e400.0;") +
+                     thingBlock("type = 3004; x = 1.0e400; y = -2.5E-3;"),
+                 withFound(concat(concat(concat(found(0, -12, 0), found(1, 1500, 7)),
+                                         concat(found(2, INT32_MAX, INT32_MIN), found(3, 0, 0))),
+                                  found(4, INT32_MAX, 0)),
+                           5, 0)},
+        UdmfCase{"stringsWithEscapes",
+                 thingBlock("comment = \"a \\\" } ; { // /*\"; type = 3004; " + kUv) +
+                     "sidedef { texture = \"x\\\\\"; }",
+                 withFound(found(0, 0, 0), 1, 1)},
+        UdmfCase{"lastAssignmentWins",
+                 thingBlock("type = 3004; type = \"trooper\"; " + kUv) + thingBlock("type = 3001; type = 3004; " + kUv) +
+                     thingBlock("type = 3004; skill4 = true; skill4 = 1; single = true;"),
+                 withFound(concat(found(1, 0, 0), found(2, 0, 0)), 3, 1)},
+        UdmfCase{"otherBlocksSkipped",
+                 "vertex { x = 3004; y = 1.0; }\nlinedef { v1 = 0; v2 = 1; type = 3004; }\n" +
+                     thingBlock("type = 3001; " + kUv) + "sector { special = 9; }",
+                 withFound({}, 1, 1)},
+        UdmfCase{"defaultsCountNothing", thingBlock("type = 3004;"), withFound(found(0, 0, 0), 1, 0)},
+        UdmfCase{"empty", "", withFound({}, 0, 0)},
+        UdmfCase{"onlyComments", "// nothing\n/* at all */", withFound({}, 0, 0)}),
+    [](const testing::TestParamInfo<UdmfCase>& info) { return info.param.label; });
+
+// On UV/NM a UDMF thing counts when skill4 or skill5 is true; without
+// single it exists only in multiplayer games.
+struct UdmfFilterCase {
+    std::string keys;
+    std::vector<std::string> switches;
+    int monsters;
+};
+
+class UdmfFilterTest : public testing::TestWithParam<UdmfFilterCase> {};
+
+TEST_P(UdmfFilterTest, CountsBySkillAndSingle) {
+    const Result r = korvaRun(udmfWad(thingBlock("type = 3001; " + GetParam().keys)), GetParam().switches);
+    EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(1, GetParam().monsters));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UdmfFilterTest,
+    testing::Values(UdmfFilterCase{"skill4 = true; single = true;", {"/D1"}, 1},
+                    UdmfFilterCase{"skill5 = true; single = true;", {"/D1"}, 1},
+                    UdmfFilterCase{"skill3 = true; single = true;", {"/D1"}, 0},
+                    UdmfFilterCase{"skill3 = true; single = true;", {"/D1", "/S"}, 1},
+                    UdmfFilterCase{"single = true;", {"/D1", "/S"}, 1},
+                    UdmfFilterCase{"skill4 = true; coop = true; dm = true;", {"/D1"}, 0},
+                    UdmfFilterCase{"skill4 = true; coop = true;", {"/D1", "/N"}, 1},
+                    UdmfFilterCase{"skill4 = true; single = false;", {"/D1", "/N"}, 1},
+                    UdmfFilterCase{"skill4 = \"true\"; single = true;", {"/D1"}, 0}));
+
+struct InvalidCase {
+    std::string label;
+    std::string textmap;
+    int line;
+    int thingsBefore;  // find-item lines written before the error
+};
+
+class InvalidTextmapTest : public testing::TestWithParam<InvalidCase> {};
+
+TEST_P(InvalidTextmapTest, GivesTheLineAndNoReport) {
+    const Bytes wad = WadBuilder()
+                          .marker("MAP01")
+                          .lump("TEXTMAP", textLump(GetParam().textmap))
+                          .lump("ENDMAP")
+                          .marker("MAP02")
+                          .lump("TEXTMAP", textLump(thingBlock("type = 3004;")))
+                          .build();
+    const Result r = korvaRun(wad, {"/D1", "/F3004"});
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> expected = {""};
+    for (int i = 0; i < GetParam().thingsBefore; ++i) {
+        const auto lines = found(i, 0, 0);
+        expected.insert(expected.end(), lines.begin(), lines.end());
+    }
+    expected.push_back("The TEXTMAP of MAP01 is not valid UDMF (line " + std::to_string(GetParam().line) + ").");
+    expected.push_back("");
+    EXPECT_EQ(analysisOf(r, "MAP01"), expected);
+    // The walk goes on.
+    EXPECT_EQ(analysisOf(r, "MAP02"), withFound(found(0, 0, 0), 1, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, InvalidTextmapTest,
+    testing::Values(InvalidCase{"unterminatedBlock", "thing { type = 3004; }\nthing {\ntype = 1;\n", 4, 1},
+                    InvalidCase{"unterminatedString", "thing { type = 3004; }\nthing { a = \"x\n\n", 4, 1},
+                    InvalidCase{"unterminatedComment", "thing { type = 3004; }\n/* x\n\n*", 4, 1},
+                    InvalidCase{"missingEquals", "thing { type = 3004; }\nthing {\n type 3004; }", 3, 1},
+                    InvalidCase{"missingSemicolon", "thing {\n type = 3004\n}", 3, 0},
+                    InvalidCase{"strayParenthesis", "thing { type = 3004; }\n\n(", 3, 1},
+                    InvalidCase{"strayQuote", "thing { x = 'a'; }", 1, 0},
+                    InvalidCase{"nestedBlock", "thing {\n inner { } }", 2, 0},
+                    InvalidCase{"keyNotIdentifier", "thing { 1x = 2; }", 1, 0},
+                    InvalidCase{"globalWithoutValue", "namespace = ;", 1, 0},
+                    InvalidCase{"endsAfterName", "thing { type = 3004; }\nthing\n", 3, 1},
+                    InvalidCase{"valueIsBrace", "thing { type = { }", 1, 0},
+                    InvalidCase{"strayClose", "}", 1, 0}),
+    [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.label; });
+
+// Tokens straddle the file's buffers everywhere when every platform read
+// brings only a few bytes; the result is the same.
+TEST(UdmfReader, TokensAcrossBufferBoundaries) {
+    std::string text = "namespace = \"zdoom\"; /* a long\ncomment */\n";
+    for (int i = 0; i < 300; ++i) {
+        text += "thing // " + std::to_string(i) + "\n{\nx = " + std::to_string(i) + ".500;\ny = -" +
+                std::to_string(i * 3) + ";\ntype = " + (i % 3 == 0 ? "3004" : "3001") +
+                ";\ncomment = \"some \\\" text\";\nskill4 = true;\nsingle = true;\n}\n\n";
+    }
+    const Bytes wad = udmfWad(text);
+    const Result whole = korvaRun(wad, {"/D1", "/F3004"});
+    ASSERT_EQ(whole.status, 0);
+    const auto analysis = analysisOf(whole, "MAP01");
+    ASSERT_EQ(analysis.size(), 1 + 2 * 100 + 4u);
+    EXPECT_EQ(analysis[1], "Found item 3004 as #0 at X: 0 Y: 0");
+    EXPECT_EQ(analysis[199], "Found item 3004 as #297 at X: 297 Y: -891");
+    for (const size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}}) {
+        SCOPED_TRACE("reads of " + std::to_string(chunk));
+        const Result small = korvaRun(wad, {"/D1", "/F3004"}, chunk);
+        EXPECT_EQ(small.lines, whole.lines);
+    }
+    // An invalid token after a string that straddles the buffers.
+    const Bytes invalid = udmfWad("thing {\n comment = \"a\nb\nc\"\n (");
+    for (const size_t chunk : {size_t{1}, size_t{2}, size_t{5}, SIZE_MAX}) {
+        const Result r = korvaRun(invalid, {"/D1"}, chunk);
+        EXPECT_EQ(analysisOf(r, "MAP01"),
+                  (std::vector<std::string>{"", "The TEXTMAP of MAP01 is not valid UDMF (line 5).", ""}));
+    }
+}
+
+// A TEXTMAP larger than the file's buffers: its blocks are all read.
+TEST(UdmfReader, ALumpLargerThanTheBuffers) {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += thingBlock("type = 3001;\nskill4 = true;\nsingle = true;");
+    ASSERT_GT(text.size(), 3 * wad::WadFile::kWindowSize);
+    const Result r = korvaRun(udmfWad(text));
+    EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(40000, 40000));
+}
+
+struct CutCase {
+    std::string label;
+    std::string textmap;
+    size_t cut;  // bytes of the lump that the file holds
+    std::vector<std::string> analysis;
+    int status;
+};
+
+class CutTextmapTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutTextmapTest, NeedingAByteBeyondTheFileIsError100) {
+    const CutCase& c = GetParam();
+    Bytes wad = WadBuilder().marker("MAP01").lump("TEXTMAP", textLump(c.textmap)).directoryFirst().build();
+    wad.erase(wad.end() - static_cast<long>(c.textmap.size() - c.cut), wad.end());
+    const Result r = korvaRun(wad, {"/D1", "/F3004"});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(analysisOf(r, "MAP01"), c.analysis);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutTextmapTest,
+    testing::Values(
+        CutCase{"inTheSecondBlock", thingBlock("type = 3004;") + thingBlock("type = 3004;"), 30,
+                concat(concat({""}, found(0, 0, 0)), {"Runtime error 100 at 0006:0001."}), 100},
+        CutCase{"invalidBeforeTheCut", "thing { ( " + std::string(100, ' '), 20,
+                {"", "The TEXTMAP of MAP01 is not valid UDMF (line 1).", ""}, 0},
+        CutCase{"completeTextCut", thingBlock("type = 3004;") + std::string(50, '\n'), 30,
+                concat(concat({""}, found(0, 0, 0)), {"Runtime error 100 at 0006:0001."}), 100}),
+    [](const testing::TestParamInfo<CutCase>& info) { return info.param.label; });
+
+TEST(UdmfReader, ASizeOfZeroOrLessIsAnEmptyText) {
+    for (const int32_t size : {0, -1, INT32_MIN}) {
+        const Bytes wad = WadBuilder().marker("MAP01").lump("TEXTMAP", textLump("thing {")).size(size).build();
+        const Result r = korvaRun(wad);
+        EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(0, 0));
+    }
+}
+
+// ---- UDMF: talmorix ----
+
+TEST(UdmfSecrets, ListsTheSectorBlocksWithSpecialNine) {
+    const std::string text = "namespace = \"zdoom\";\nsector { special = 9; }\nthing { special = 9; }\n"
+                             "sector { special = 0; }\nsector { SPECIAL = 9; }\nsector { special = 9.0; }\n"
+                             "sector { special = 9; special = 25; }\nsector { special = 011; }\nsector { }\n";
+    const Result r = run(talmorix::runTalmorix, udmfWad(text));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 5, r.lines.end()),
+              (std::vector<std::string>{"Found map: MAP01", "Finding secrets for MAP01 of m.wad...", "",
+                                        "Secret sectors:", "0", "2", "5", ""}));
+}
+
+TEST(UdmfSecrets, AnInvalidTextFollowsTheNumbersWritten) {
+    const Result r = run(talmorix::runTalmorix, udmfWad("sector { special = 9; }\nsector { special = 9 }"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 6, r.lines.end()),
+              (std::vector<std::string>{"Finding secrets for MAP01 of m.wad...", "", "Secret sectors:", "0",
+                                        "The TEXTMAP of MAP01 is not valid UDMF (line 2).", ""}));
+}
+
+// ---- the word classes ----
+
+struct WordCase {
+    std::string word;
+    wad::UdmfValue::Kind kind;
+    int32_t integer;
+};
+
+class UdmfWordTest : public testing::TestWithParam<WordCase> {};
+
+TEST_P(UdmfWordTest, ClassifiesAsTheGrammarWritesIt) {
+    const wad::UdmfValue v = wad::classifyUdmfWord(GetParam().word);
+    EXPECT_EQ(v.kind, GetParam().kind);
+    if (v.kind == wad::UdmfValue::Kind::Integer) {
+        EXPECT_EQ(v.integer, GetParam().integer);
+    }
+}
+
+using Kind = wad::UdmfValue::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Words, UdmfWordTest,
+    testing::Values(WordCase{"0", Kind::Integer, 0}, WordCase{"-0", Kind::Integer, 0}, WordCase{"017", Kind::Integer, 15},
+                    WordCase{"0x1f", Kind::Integer, 31}, WordCase{"0x", Kind::Keyword, 0},
+                    WordCase{"2147483647", Kind::Integer, 2147483647}, WordCase{"2147483648", Kind::Keyword, 0},
+                    WordCase{"-2147483648", Kind::Integer, INT32_MIN}, WordCase{"-0x80000000", Kind::Integer, INT32_MIN},
+                    WordCase{"0x80000000", Kind::Keyword, 0}, WordCase{"1.", Kind::Float, 0},
+                    WordCase{"-1.25e+2", Kind::Float, 0}, WordCase{"1.e", Kind::Keyword, 0},
+                    WordCase{"1.0f", Kind::Keyword, 0}, WordCase{"+", Kind::Keyword, 0},
+                    WordCase{"True", Kind::Boolean, 0}, WordCase{"FALSE", Kind::Boolean, 0},
+                    WordCase{"yes", Kind::Keyword, 0}, WordCase{"", Kind::Keyword, 0}));
+
+}  // namespace
