@@ -40,7 +40,7 @@ fuzz:
 		-DKORVA_FUZZ=ON -DKORVA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	rm -rf $(FUZZ_BUILD)/seeds && $(FUZZ_BUILD)/make_seeds samples/sample.wad $(FUZZ_BUILD)/seeds
-	set -e; for f in korva talmorix switches; do \
+	set -e; for f in korva talmorix switches udmf; do \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/findings/$$f; \
 		log=$(FUZZ_BUILD)/fuzz_$$f.log; \
 		if ! $(FUZZ_BUILD)/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \

@@ -6,6 +6,9 @@
 //   troopers.wad   8 maps of 4,000,000 things, one in 32 a trooper
 //                  (1,000,000 in all), for korva /F3004
 //   secrets.wad    8 maps of 1,500,000 sectors, every sixth one secret
+//   udmf.wad       one UDMF map of 2,000,000 things (about 300 MB of
+//                  TEXTMAP, written as an editor writes it)
+//   hexen.wad      one Hexen-format map of 16,000,000 things
 // The files are streamed out, so the generator needs little memory.
 // Usage: make_bench_wads FOLDER
 #include <cstdint>
@@ -183,6 +186,78 @@ const Bytes& oneThing(uint32_t m) {
     return data;
 }
 
+// One map whose TEXTMAP is streamed out thing by thing.
+void writeUdmf(const std::filesystem::path& path, uint32_t things) {
+    static const char* const kTypes[] = {"3004", "9", "3001", "2048", "2007", "2011", "2012", "2001",
+                                         "3005", "1", "2014", "2015", "71", "3006", "16", "2035"};
+    Writer w(path);
+    header(w, 0, 0);
+    const uint32_t start = static_cast<uint32_t>(w.position());
+    std::string text = "namespace = \"zdoom\";\n\n";
+    for (uint32_t i = 0; i < things; ++i) {
+        const uint32_t r = i * 2654435761u;
+        text += "thing // " + std::to_string(i) + "\n{\nx = " + std::to_string(static_cast<int>(r % 8192) - 4096) +
+                ".000;\ny = " + std::to_string(static_cast<int>((r >> 13) % 8192) - 4096) +
+                ".000;\nangle = 90;\ntype = " + kTypes[(r >> 7) % 16] + ";\n";
+        if (r & 0x100) text += "skill1 = true;\nskill2 = true;\nskill3 = true;\n";
+        text += "skill4 = true;\nskill5 = true;\nsingle = true;\ncoop = true;\ndm = true;\n}\n\n";
+        if (text.size() >= (1 << 20)) {
+            w.write(Bytes(text.begin(), text.end()));
+            text.clear();
+        }
+    }
+    w.write(Bytes(text.begin(), text.end()));
+    const uint32_t size = static_cast<uint32_t>(w.position()) - start;
+    const auto dir = static_cast<uint32_t>(w.position());
+    directory(w, {{0, 0, "MAP01"}, {start, size, "TEXTMAP"}, {0, 0, "ENDMAP"}});
+    w.finish();
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    Bytes b = {'P', 'W', 'A', 'D'};
+    put32(b, 3);
+    put32(b, dir);
+    if (f == nullptr || std::fwrite(b.data(), 1, b.size(), f) != b.size() || std::fclose(f) != 0)
+        throw std::runtime_error("header rewrite failed");
+}
+
+// One Hexen-format map: 20-byte things and a BEHAVIOR lump.
+void writeHexen(const std::filesystem::path& path, uint32_t things) {
+    static const uint16_t kTypes[] = {3004, 9, 3001, 2048, 2007, 2011, 2012, 2001,
+                                      3005, 1, 2014, 2015, 71,   3006, 16,   2035};
+    static const uint16_t kFlags[] = {0x107, 0x107, 0x104, 0x103, 0x007, 0x117, 0x10C, 0x100};
+    Writer w(path);
+    header(w, 0, 0);
+    const uint32_t start = static_cast<uint32_t>(w.position());
+    Bytes b;
+    for (uint32_t i = 0; i < things; ++i) {
+        const uint32_t r = i * 2654435761u;
+        put16(b, 0);
+        put16(b, static_cast<uint16_t>(r));
+        put16(b, static_cast<uint16_t>(r >> 16));
+        put16(b, 0);
+        put16(b, 90);
+        put16(b, kTypes[(r >> 7) % 16]);
+        put16(b, kFlags[(r >> 13) % 8]);
+        for (int k = 0; k < 6; ++k) b.push_back(0);
+        if (b.size() >= (1 << 20)) {
+            w.write(b);
+            b.clear();
+        }
+    }
+    w.write(b);
+    const uint32_t size = static_cast<uint32_t>(w.position()) - start;
+    const uint32_t behavior = static_cast<uint32_t>(w.position());
+    w.write(Bytes(16, 0));
+    const auto dir = static_cast<uint32_t>(w.position());
+    directory(w, {{0, 0, "MAP01"}, {start, size, "THINGS"}, {behavior, 16, "BEHAVIOR"}});
+    w.finish();
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    Bytes h = {'P', 'W', 'A', 'D'};
+    put32(h, 3);
+    put32(h, dir);
+    if (f == nullptr || std::fwrite(h.data(), 1, h.size(), f) != h.size() || std::fclose(f) != 0)
+        throw std::runtime_error("header rewrite failed");
+}
+
 void writeDirectoryOnly(const std::filesystem::path& path, uint32_t count) {
     Writer w(path);
     header(w, count, 12);
@@ -216,6 +291,8 @@ int main(int argc, char** argv) {
         writeMaps(folder / "tiny.wad", 200'000, "THINGS", oneThing);
         writeMaps(folder / "troopers.wad", 8, "THINGS", troopers);
         writeMaps(folder / "secrets.wad", 8, "SECTORS", manySecrets);
+        writeUdmf(folder / "udmf.wad", 2'000'000);
+        writeHexen(folder / "hexen.wad", 16'000'000);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_bench_wads: %s\n", e.what());
         return 1;

@@ -8,7 +8,7 @@ build=$1
 scratch=$2
 runs=${BENCH_RUNS:-9}
 
-if [ ! -f "$scratch/secrets.wad" ]; then
+if [ ! -f "$scratch/hexen.wad" ]; then
     echo "writing the benchmark WADs into $scratch ..."
     "$build/make_bench_wads" "$scratch"
 fi
@@ -66,6 +66,10 @@ tiny=$last_median
 # Output-heavy runs: a million find-item lines, 2 million secret sectors.
 bench troopers.wad "$scratch/troopers.wad" "$build/korva" "$scratch/troopers.wad" /F3004 /D1
 bench secrets.wad "$scratch/secrets.wad" "$build/talmorix" "$scratch/secrets.wad"
+# The other map formats.
+bench udmf.wad "$scratch/udmf.wad" "$build/korva" "$scratch/udmf.wad" /D5
+bench udmf.wad "$scratch/udmf.wad" "$build/talmorix" "$scratch/udmf.wad"
+bench hexen.wad "$scratch/hexen.wad" "$build/korva" "$scratch/hexen.wad" /D5
 freedoom=/usr/share/games/doom/freedoom2.wad
 if [ -f "$freedoom" ]; then
     bench freedoom2.wad "$freedoom" "$build/korva" "$freedoom" /D5

@@ -23,6 +23,14 @@ void writeSeed(const std::filesystem::path& path, const Bytes& prefix, const Byt
 
 }  // namespace
 
+const char* const kTextmaps[] = {
+    "namespace = \"zdoom\";\nthing // 0\n{\nx = -12.75;\ny = 0x40;\ntype = 3004;\nskill4 = true;\nsingle = true;\n}\n"
+    "sector { special = 9; comment = \"a \\\" }\"; }\n/* done */\n",
+    "THING { TYPE = 05674; SKILL5 = TRUE; } // no single\nvertex { x = 1.5e3; y = 08; }\n",
+    "thing { type = 3004 }",
+    "sector { special = 9; } (",
+};
+
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     std::ifstream in(argv[1], std::ios::binary);
@@ -39,9 +47,25 @@ int main(int argc, char** argv) {
         WadBuilder().lump("THINGS", wadtest::thingsLump(things)).size(25).marker("MAP02").build(),
         WadBuilder().marker("MAP01").lump("SECTORS", wadtest::sectorsLump({9})).size(51).build(),
         WadBuilder().identification("IWAD").lumpCount(-3).build(),
+        WadBuilder()
+            .marker("MAP01")
+            .lump("THINGS", wadtest::hexenThingsLump({{1, 2, 3004}, {3, 4, 9, 0x0007}}))
+            .lump("SECTORS", wadtest::sectorsLump({9}))
+            .lump("BEHAVIOR", Bytes(16, 0))
+            .build(),
+        WadBuilder()
+            .marker("MAP01")
+            .lump("TEXTMAP", wadtest::textLump(kTextmaps[0]))
+            .lump("ENDMAP")
+            .build(),
     };
     const std::filesystem::path folder = argv[2];
-    for (const char* fuzzer : {"korva", "talmorix", "switches"}) std::filesystem::create_directories(folder / fuzzer);
+    for (const char* fuzzer : {"korva", "talmorix", "switches", "udmf"}) std::filesystem::create_directories(folder / fuzzer);
+    for (size_t i = 0; i < std::size(kTextmaps); ++i) {
+        const std::string text = kTextmaps[i];
+        writeSeed(folder / "udmf" / ("seed" + std::to_string(i)), {static_cast<uint8_t>(i * 5), 200},
+                  Bytes(text.begin(), text.end()));
+    }
     const std::vector<Bytes> korvaPrefixes = {{0, 2, 0, 0, 0}, {0x5F, 4, 0xB9, 0x0B, 0}, {0x90, 14, 0, 0, 9}};
     for (size_t w = 0; w < wads.size(); ++w) {
         for (size_t p = 0; p < korvaPrefixes.size(); ++p)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -31,6 +32,36 @@ constexpr auto kClass = [] {
 
 // Words longer than this are kept no longer: they are keywords, never numbers.
 constexpr size_t kMaxWord = 4096;
+
+// The bytes ahead that the fast path of an assignment looks at.
+constexpr size_t kFastRoom = 512;
+
+// Bytes of a word that cannot end it (everything but whitespace, the
+// delimiters and "/"), and whitespace, as tables of their own for the tight
+// loops of the fast path.
+constexpr auto kWordByte = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c) table[c] = !(kClass[c] & (kSpace | kDelimiter)) && c != '/';
+    return table;
+}();
+
+// The first byte at or after p that is not of the table's kind, or limit.
+inline const uint8_t* skipWhile(const std::array<uint8_t, 256>& table, const uint8_t* p, const uint8_t* limit) {
+    while (p < limit && table[*p]) ++p;
+    return p;
+}
+
+constexpr auto kSpaceByte = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c) table[c] = (kClass[c] & kSpace) != 0;
+    return table;
+}();
+
+constexpr auto kIdentByte = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c) table[c] = (kClass[c] & kIdentChar) != 0;
+    return table;
+}();
 
 enum class Tok { End, Open, Close, Semicolon, Equals, Word, String, Stray, Unterminated };
 
@@ -72,6 +103,46 @@ public:
             case '"': return string(token);
             default: return word(token);
         }
+    }
+
+    enum class Fast { Assignment, Close, Fallback };
+
+    // The common case, read straight from the buffer: an assignment
+    // "key = word;" or the closing brace, with only whitespace between,
+    // wholly inside the next kFastRoom bytes.  Anything else (a comment, a
+    // string, an error, the end of the buffer) is left to next(), with
+    // nothing consumed.
+    Fast fastStep(std::string_view& key, std::string_view& value) {
+        if (bufLen_ - i_ < kFastRoom) return Fast::Fallback;
+        const uint8_t* p = buf_ + i_;
+        const uint8_t* const limit = p + kFastRoom - 8;  // bytes to spare for a look at p[1], p[2]
+        p = skipWhile(kSpaceByte, p, limit);
+        if (p == limit) return Fast::Fallback;
+        if (*p == '}') {
+            i_ = static_cast<size_t>(p + 1 - buf_);
+            return Fast::Close;
+        }
+        if (!(kClass[*p] & kIdentStart)) return Fast::Fallback;
+        const uint8_t* const keyStart = p;
+        p = skipWhile(kIdentByte, p + 1, limit);
+        // The key must end where a word ends; anything else is for next().
+        if (p == limit || kWordByte[*p]) return Fast::Fallback;
+        key = std::string_view(reinterpret_cast<const char*>(keyStart), static_cast<size_t>(p - keyStart));
+        if (p[0] == ' ' && p[1] == '=' && p[2] == ' ') {
+            p += 3;  // as editors write it
+        } else {
+            p = skipWhile(kSpaceByte, p, limit);
+            if (p == limit || *p != '=') return Fast::Fallback;
+            p = skipWhile(kSpaceByte, p + 1, limit);
+        }
+        if (p == limit || !kWordByte[*p]) return Fast::Fallback;
+        const uint8_t* const valueStart = p;
+        p = skipWhile(kWordByte, p + 1, limit);
+        value = std::string_view(reinterpret_cast<const char*>(valueStart), static_cast<size_t>(p - valueStart));
+        if (p < limit && *p != ';') p = skipWhile(kSpaceByte, p, limit);
+        if (p == limit || *p != ';') return Fast::Fallback;
+        i_ = static_cast<size_t>(p + 1 - buf_);
+        return Fast::Assignment;
     }
 
     // 1 plus the line feeds before the lump offset.
@@ -259,6 +330,59 @@ int hexValue(char c) {
     return lowerCase(c) - 'a' + 10;
 }
 
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Names of at most 8 bytes as one word, lower-cased: identifiers hold only
+// letters, digits and "_", and setting bit 5 lower-cases the letters and
+// leaves the digits, while "_" becomes a byte that no name holds.
+constexpr size_t kPackedName = 8;
+
+uint64_t packName(const char* text, size_t size) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < size; ++i) word |= static_cast<uint64_t>(static_cast<uint8_t>(text[i])) << (8 * i);
+    return word | (0x2020202020202020ull >> (8 * (kPackedName - size)));
+}
+
+// The same from a name with at least 8 readable bytes at text: one load.
+uint64_t packNameInBuffer(const char* text, size_t size) {
+    uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    const uint64_t mask = ~0ull >> (8 * (kPackedName - size));
+    return (word | 0x2020202020202020ull) & mask;
+}
+
+// The packed names of a block's keys; 0 for a name that cannot be packed.
+struct PackedKeys {
+    std::array<uint64_t, 16> words{};
+    size_t count = 0;
+};
+
+PackedKeys packKeys(std::span<const std::string_view> names) {
+    PackedKeys keys;
+    keys.count = std::min(names.size(), keys.words.size());
+    for (size_t k = 0; k < keys.count; ++k)
+        keys.words[k] = names[k].size() <= kPackedName ? packName(names[k].data(), names[k].size()) : 0;
+    return keys;
+}
+
+size_t findPacked(const PackedKeys& keys, uint64_t word) {
+    for (size_t k = 0; k < keys.count; ++k)
+        if (keys.words[k] == word) return k;
+    return kNone;
+}
+
+// The index of the identifier among the keys, or kNone.
+size_t findKey(const PackedKeys& keys, std::string_view key) {
+    if (key.empty() || key.size() > kPackedName) return kNone;
+    return findPacked(keys, packName(key.data(), key.size()));
+}
+
+// The same for a key that the fast path found, with bytes to spare behind it.
+size_t findKeyInBuffer(const PackedKeys& keys, std::string_view key) {
+    if (key.size() > kPackedName) return kNone;
+    return findPacked(keys, packNameInBuffer(key.data(), key.size()));
+}
+
 }  // namespace
 
 std::string invalidTextmapLine(const std::string& currentMap, uint32_t line) {
@@ -318,7 +442,8 @@ UdmfValue classifyUdmfWord(std::string_view word) {
     if (k == digits.size() || digits[k] != '.') return value;
     ++k;
     while (k < digits.size() && isDigit(digits[k])) ++k;
-    if (k < digits.size() && (digits[k] == 'e' || digits[k] == 'E')) {
+    const bool exponent = k < digits.size() && (digits[k] == 'e' || digits[k] == 'E');
+    if (exponent) {
         ++k;
         if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) ++k;
         const size_t exponentStart = k;
@@ -326,10 +451,38 @@ UdmfValue classifyUdmfWord(std::string_view word) {
         if (k == exponentStart) return value;
     }
     if (k != digits.size()) return value;
-    // strtod in the C locale, which the programs never change: the nearest double.
-    const std::string text(word);
+    // The nearest double.  With at most 15 digits and no exponent, the
+    // digits as an integer and the power of ten are exact doubles, so one
+    // correctly rounded division gives it.
+    if (!exponent && digits.size() <= 16) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        uint64_t mantissa = 0;
+        size_t decimals = 0;
+        bool point = false;
+        for (const char c : digits) {
+            if (c == '.') {
+                point = true;
+                continue;
+            }
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            if (point) ++decimals;
+        }
+        value.kind = UdmfValue::Kind::Float;
+        value.real = static_cast<double>(mantissa) / kPowers[decimals];
+        if (negative) value.real = -value.real;
+        return value;
+    }
+    // The nearest double.  from_chars takes no "+"; a value beyond the range
+    // of a double goes to strtod (in the C locale, which the programs never
+    // change), which gives an infinity or zero.
     value.kind = UdmfValue::Kind::Float;
-    value.real = std::strtod(text.c_str(), nullptr);
+    const char* first = word.data() + (word[0] == '+' ? 1 : 0);
+    const auto parsed = std::from_chars(first, word.data() + word.size(), value.real);
+    if (parsed.ec != std::errc()) {
+        const std::string text(word);
+        value.real = std::strtod(text.c_str(), nullptr);
+    }
     return value;
 }
 
@@ -337,8 +490,9 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
                     UdmfHandler& handler) {
     if (entry.size <= 0) return {};
     Reader reader(file, entry.filePos, static_cast<uint64_t>(entry.size));
+    std::array<PackedKeys, 4> packed{};
+    for (size_t b = 0; b < schema.size() && b < packed.size(); ++b) packed[b] = packKeys(schema[b].keys);
     const auto invalid = [&](const Token& at) { return UdmfResult{false, reader.lineAt(at.offset)}; };
-    constexpr size_t kNone = static_cast<size_t>(-1);
 
     for (;;) {
         const Token name = reader.next();
@@ -361,15 +515,20 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
         if (block != kNone) handler.beginBlock(block);
 
         for (;;) {
+            std::string_view keyText, valueText;
+            const Reader::Fast fast = reader.fastStep(keyText, valueText);
+            if (fast == Reader::Fast::Close) break;
+            if (fast == Reader::Fast::Assignment) {
+                if (block != kNone) {
+                    const size_t keyIndex = findKeyInBuffer(packed[block], keyText);
+                    if (keyIndex != kNone) handler.value(block, keyIndex, classifyUdmfWord(valueText));
+                }
+                continue;
+            }
             const Token key = reader.next();
             if (key.kind == Tok::Close) break;
             if (key.kind != Tok::Word || !key.identifier) return invalid(key);
-            size_t keyIndex = kNone;
-            if (block != kNone) {
-                const auto keys = schema[block].keys;
-                for (size_t k = 0; k < keys.size() && !key.text.empty(); ++k)
-                    if (sameName(key.text, keys[k])) keyIndex = k;
-            }
+            const size_t keyIndex = block != kNone ? findKey(packed[block], key.text) : kNone;
             const Token equals = reader.next();
             if (equals.kind != Tok::Equals) return invalid(equals);
             const Token value = reader.next();

@@ -28,8 +28,8 @@ struct UdmfValue {
     bool boolean = false;  // a Boolean: the keyword true or false
 };
 
-// A block name and the keys of it that the caller reads, in lower case
-// (names compare case-insensitively).
+// A block name and the keys of it that the caller reads (at most 16 keys
+// of at most 8 bytes), in lower case; names compare case-insensitively.
 struct UdmfBlockKeys {
     std::string_view block;
     std::span<const std::string_view> keys;
@@ -53,7 +53,7 @@ struct UdmfResult {
     uint32_t line = 0;
 };
 
-// Reads the lump of the entry.  A size of 0 or less is an empty, valid text.
+// Reads the lump of the entry; at most 4 blocks in the schema.  A size of 0 or less is an empty, valid text.
 UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const UdmfBlockKeys> schema,
                     UdmfHandler& handler);
 

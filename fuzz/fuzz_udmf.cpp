@@ -1,0 +1,63 @@
+// The UDMF reader over arbitrary TEXTMAP text, through both programs.  The
+// first byte chooses how many bytes each platform read brings (so tokens
+// straddle the buffers anywhere), the second how much of the lump the file
+// holds; the rest is the text.  The output must not depend on the read
+// size, and a lump cut by the end of the file ends normally or with 100.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Korva.h"
+#include "MemoryFileSystem.h"
+#include "RunChecks.h"
+#include "Talmorix.h"
+#include "WadBuilder.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+template <typename Program>
+Outcome run(Program program, const std::vector<std::string>& arguments, const wadtest::Bytes& wad, size_t chunk) {
+    wadtest::MemoryFileSystem fs;
+    fs.addFile("f.wad", wad);
+    fs.limitReadChunk(chunk);
+    const int status = program(arguments, fs);
+    fuzzcheck::checkRun(status, fs.standardOutputText());
+    return {status, fs.standardOutputText()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const size_t chunk = data[0] % 16 + 1;
+    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    // The directory first, so that a cut takes bytes of the TEXTMAP only.
+    wadtest::Bytes wad = wadtest::WadBuilder()
+                             .directoryFirst()
+                             .marker("MAP01")
+                             .lump("ENDMAP")
+                             .lump("TEXTMAP", wadtest::textLump(text))
+                             .build();
+    const std::vector<std::string> korvaArguments = {"f.wad", "/D5", "/F3004"};
+    const std::vector<std::string> talmorixArguments = {"f.wad"};
+
+    const Outcome korvaWhole = run(korva::runKorva, korvaArguments, wad, SIZE_MAX);
+    const Outcome talmorixWhole = run(talmorix::runTalmorix, talmorixArguments, wad, SIZE_MAX);
+    if (korvaWhole.status != 0 || talmorixWhole.status != 0) fuzzcheck::broken("a whole text failed", korvaWhole.out);
+    if (run(korva::runKorva, korvaArguments, wad, chunk).out != korvaWhole.out)
+        fuzzcheck::broken("korva depends on the read size", korvaWhole.out);
+    if (run(talmorix::runTalmorix, talmorixArguments, wad, chunk).out != talmorixWhole.out)
+        fuzzcheck::broken("talmorix depends on the read size", talmorixWhole.out);
+
+    const size_t keep = text.size() * data[1] / 255;
+    wad.resize(wad.size() - (text.size() - keep));
+    for (const Outcome& cut : {run(korva::runKorva, korvaArguments, wad, chunk),
+                               run(talmorix::runTalmorix, talmorixArguments, wad, chunk)})
+        if (cut.status != 0 && cut.status != 100) fuzzcheck::broken("a cut text ended otherwise", cut.out);
+    return 0;
+}
