@@ -78,6 +78,7 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
             case 'I': settings.startupHealthAmmo = false; break;
             case 'M': settings.mapFilter = value; break;
             case 'U': break;  // accepted; changes nothing
+            case 'O': break;  // the output format, read before anything else
             case 'P':
                 if (const auto low = lowByteInRange(value, 0, 50)) settings.painElementalSouls = *low;
                 break;
@@ -98,6 +99,18 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
         }
     }
     return true;
+}
+
+OutputFormat scanOutputFormat(const std::vector<std::string>& switches) {
+    OutputFormat format = OutputFormat::Text;
+    for (const std::string& argument : switches) {
+        if (argument.size() < 2 || argument[0] != '/' || upperCaseLetter(argument[1]) != 'O') continue;
+        const std::string value = upperCase(std::string_view(argument).substr(2));
+        if (value == "JSON") format = OutputFormat::Json;
+        else if (value == "CSV") format = OutputFormat::Csv;
+        else if (value == "TEXT") format = OutputFormat::Text;
+    }
+    return format;
 }
 
 std::string upperCase(std::string_view text) {

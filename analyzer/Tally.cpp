@@ -176,15 +176,63 @@ void countRecords(wad::WadFile& file, int32_t thingCount, std::span<const ThingF
     }
 }
 
+// Several filters in one pass: each record is counted once, by slot and by
+// the class of its flags (the three skill bits and the multiplayer bit,
+// which are all that a filter examines); each filter's table is then the
+// sum over the classes that it lets through.
+template <const RecordLayout& kLayout, bool kFind>
+void countByFlagClass(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters,
+                      int32_t findItemType, FoundThings& found, std::span<TallyTable> tables) {
+    constexpr uint16_t kMultiplayerBit = kLayout.size == kHexenThings.size ? kHexenFlagSingle : kFlagNetgameOnly;
+    constexpr uint16_t kSkillBits = kFlagEasy | kFlagMedium | kFlagUltraViolence;
+    constexpr size_t kClasses = 16;
+    uint32_t counter[kClasses][kExcludedOffset] = {};
+    uint32_t index = 0;
+    const auto total = static_cast<uint32_t>(thingCount);
+    while (index < total) {
+        const uint8_t* records = nullptr;
+        const size_t run = file.viewRecords(kLayout.size, total - index, records, wad::Site::ThingsRecord);
+        const uint8_t* record = records;
+        for (size_t r = 0; r < run; ++r, record += kLayout.size) {
+            const uint16_t type = wad::readLe16(record + kLayout.type);
+            const uint16_t flags = wad::readLe16(record + kLayout.flags);
+            if constexpr (kFind) {
+                if (wad::asSigned16(type) == findItemType)
+                    reportAt<kLayout>(found, index + static_cast<uint32_t>(r), record);
+            }
+            const size_t flagClass = (flags & kSkillBits) | static_cast<size_t>((flags & kMultiplayerBit) != 0) << 3;
+            ++counter[flagClass][slotForThingType(type)];
+        }
+        index += static_cast<uint32_t>(run);
+    }
+    for (size_t f = 0; f < filters.size(); ++f) {
+        static_assert((kSkillBits | kFlagNetgameOnly | kHexenFlagSingle) == 0x117);
+        for (size_t c = 0; c < kClasses; ++c) {
+            const auto flags = static_cast<uint16_t>((c & kSkillBits) | ((c & 8) ? kMultiplayerBit : 0));
+            if (isThingExcluded(flags, filters[f])) continue;
+            for (const TypeSlot& counted : kCountedTypes) {
+                const auto slot = static_cast<size_t>(counted.slot);
+                tables[f][slot] = static_cast<int32_t>(static_cast<uint32_t>(tables[f][slot]) + counter[c][slot]);
+            }
+        }
+    }
+}
+
 template <const RecordLayout& kLayout, size_t kFilters>
 void countFiltered(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
                    FoundThings& found, std::span<TallyTable> tables) {
     // The find test is made only when a type is searched for; the choice is
     // fixed for the lump, so it is made once, outside the record loop.
-    if (findItemType >= 0)
+    if constexpr (kFilters > 1) {
+        if (findItemType >= 0)
+            countByFlagClass<kLayout, true>(file, thingCount, filters, findItemType, found, tables);
+        else
+            countByFlagClass<kLayout, false>(file, thingCount, filters, findItemType, found, tables);
+    } else if (findItemType >= 0) {
         countRecords<kLayout, true, kFilters>(file, thingCount, filters, findItemType, found, tables);
-    else
+    } else {
         countRecords<kLayout, false, kFilters>(file, thingCount, filters, findItemType, found, tables);
+    }
 }
 
 template <const RecordLayout& kLayout>
@@ -198,6 +246,31 @@ void countLayout(wad::WadFile& file, int32_t thingCount, std::span<const ThingFi
 }
 
 }  // namespace
+
+std::string_view tallySlotName(size_t slot) {
+    static constexpr std::string_view kNames[kTallySlotCount] = {
+        "BulletBoxes",     "BulletClips",       "ShellBoxes",     "FourShells",     "RocketBoxes",
+        "SingleRockets",   "EnergyPacks",       "EnergyCells",    "TotalBullets",   "TotalShells",
+        "TotalRockets",    "TotalCells",        "Chainsaws",      "Shotguns",       "SuperShotguns",
+        "Chainguns",       "RocketLaunchers",   "PlasmaGuns",     "Bfg9000s",       "Backpacks",
+        "Stimpaks",        "Medikits",          "HealthPotions",  "SpiritualArmor", "GreenArmor",
+        "BlueArmor",       "Megaspheres",       "SoulSpheres",    "BerserkPacks",   "TotalHealth",
+        "TotalArmor",      "TotalAmmoDamage",   "",               "Troopers",       "Sergeants",
+        "Imps",            "SsSoldiers",        "HeavyWeaponDudes", "Demons",       "Spectres",
+        "LostSouls",       "Cacodemons",        "HellKnights",    "BaronsOfHell",   "Arachnotrons",
+        "ArchViles",       "PainElementals",    "Revenants",      "Mancubi",        "Spiderdemons",
+        "Cyberdemons",     "TotalMonsterStrength", "Invulnerabilities", "PartialInvisibilities", "RadiationSuits",
+        "ComputerMaps",    "LightVisors",       "BlueKeys",       "BlueSkullkeys",  "RedKeys",
+        "RedSkullkeys",    "YellowKeys",        "YellowSkullkeys",
+    };
+    return slot < kTallySlotCount ? kNames[slot] : std::string_view();
+}
+
+bool isCountedSlot(size_t slot) {
+    for (const TypeSlot& counted : kCountedTypes)
+        if (static_cast<size_t>(counted.slot) == slot) return true;
+    return false;
+}
 
 uint8_t slotForThingType(uint32_t type) { return type < kSlotByType.size() ? kSlotByType[type] : kNoSlot; }
 

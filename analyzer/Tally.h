@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "ReportOutput.h"
 #include "Udmf.h"
@@ -82,6 +83,12 @@ enum TallySlot : int8_t {
 
 inline constexpr size_t kTallySlotCount = 63;
 using TallyTable = std::array<int32_t, kTallySlotCount>;
+
+// The slot's name as written here (BulletBoxes, ...); empty for slot 32.
+std::string_view tallySlotName(size_t slot);
+
+// True for the 54 slots that count a thing type.
+bool isCountedSlot(size_t slot);
 
 // The two binary THINGS layouts: DOOM's 10-byte records and the 20-byte
 // records of Hexen-format maps (tid, x, y, z, angle, type, flags, special

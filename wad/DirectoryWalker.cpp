@@ -87,14 +87,19 @@ bool DirectoryWalker::walk(const std::string& path, const std::string& displayNa
         file.close(Site::WadClose);
         return false;
     }
-    out_.write("WAD file used: ");
-    out_.line(displayName);
+    if (headerLines_) {
+        out_.write("WAD file used: ");
+        out_.line(displayName);
+    }
 
     header.lumpCount = asSigned32(readLe32(file.view(4, Site::WadLumpCount)));
-    out_.write("Number of lumps: ");
-    out_.write(header.lumpCount);
-    out_.endLine();
-    out_.endLine();
+    lumpCount_ = header.lumpCount;
+    if (headerLines_) {
+        out_.write("Number of lumps: ");
+        out_.write(header.lumpCount);
+        out_.endLine();
+        out_.endLine();
+    }
 
     header.directoryOffset = readLe32(file.view(4, Site::WadDirectoryOffset));
     file.seek(header.directoryOffset);

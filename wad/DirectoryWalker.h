@@ -32,6 +32,14 @@ class DirectoryWalker {
 public:
     DirectoryWalker(FileSystem& fileSystem, ReportOutput& out) : fileSystem_(fileSystem), out_(out) {}
 
+    // Whether the walk writes its "WAD file used: " and "Number of lumps: "
+    // lines (the default); a document of a format of its own leaves them out.
+    // The "not a valid WAD file" message is written either way.
+    void writeHeaderLines(bool write) { headerLines_ = write; }
+
+    // The header's lump count, once the walk has read it.
+    int32_t lumpCount() const { return lumpCount_; }
+
     // Returns false when the file is not a WAD file (its message written),
     // true when the whole directory was walked.  Failures throw RuntimeError.
     bool run(const std::string& path, const std::string& displayName, bool announceMaps, const LumpName& handledLump,
@@ -48,6 +56,8 @@ private:
 
     FileSystem& fileSystem_;
     ReportOutput& out_;
+    bool headerLines_ = true;
+    int32_t lumpCount_ = 0;
 };
 
 }  // namespace wad

@@ -36,6 +36,7 @@ void ReportOutput::writeLong(std::string_view text) {
         b.size = text.size();
     } else {
         if (b.reportFile) flushConsole();
+        b.lastWritten = text.back();
         writeOut(b, text.data(), text.size());
     }
 }
@@ -45,6 +46,7 @@ void ReportOutput::flushBuffer(Buffer& buffer) {
     if (size == 0) return;
     // What a failed write held is lost; the buffer is empty either way.
     buffer.size = 0;
+    buffer.lastWritten = buffer.bytes[size - 1];
     if (buffer.reportFile) flushConsole();
     writeOut(buffer, buffer.bytes, size);
 }
@@ -114,6 +116,9 @@ int ReportOutput::failureStop(const RuntimeError& error) noexcept {
     }
     current_ = console_.get();
     try {
+        // A document cut short by the failure leaves its line open.
+        const Buffer& console = *console_;
+        if ((console.size > 0 ? console.bytes[console.size - 1] : console.lastWritten) != '\n') endLine();
         char text[kFailureLineSize];
         line(std::string_view(text, failureLine(error, text)));
         flushConsole();

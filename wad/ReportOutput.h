@@ -157,6 +157,7 @@ private:
         char* bytes = nullptr;
         size_t capacity = 0;
         size_t size = 0;
+        char lastWritten = '\n';  // the last byte handed to the system
     };
 
     char* beginPiece(size_t room) {

@@ -1,0 +1,263 @@
+#include "Structured.h"
+
+#include <cmath>
+
+#include "Report.h"
+
+namespace korva {
+
+namespace {
+
+std::string_view formatName(wad::LumpFormat format) {
+    switch (format) {
+        case wad::LumpFormat::Hexen: return "hexen";
+        case wad::LumpFormat::Textmap: return "udmf";
+        case wad::LumpFormat::Doom: break;
+    }
+    return "doom";
+}
+
+// The figures of a skill entry or row, in the order of the CSV columns.
+struct Figure {
+    std::string_view json;
+    std::string_view csv;
+    int32_t (*value)(const SkillFigures&);
+};
+
+constexpr Figure kFigures[] = {
+    {"monsters", "monsters", [](const SkillFigures& f) { return f.statistics.monsterCount; }},
+    {"monsterStrength", "monster_strength", [](const SkillFigures& f) { return f.table[TotalMonsterStrength]; }},
+    {"ammoDamage", "ammo_damage", [](const SkillFigures& f) { return f.table[TotalAmmoDamage]; }},
+    {"health", "health", [](const SkillFigures& f) { return f.table[TotalHealth]; }},
+    {"armor", "armor", [](const SkillFigures& f) { return f.table[TotalArmor]; }},
+    {"bullets", "bullets", [](const SkillFigures& f) { return f.table[TotalBullets]; }},
+    {"shells", "shells", [](const SkillFigures& f) { return f.table[TotalShells]; }},
+    {"rockets", "rockets", [](const SkillFigures& f) { return f.table[TotalRockets]; }},
+    {"cells", "cells", [](const SkillFigures& f) { return f.table[TotalCells]; }},
+};
+
+struct Ratio {
+    std::string_view json;
+    std::string_view csv;
+    double MapStatistics::*value;
+};
+
+constexpr Ratio kRatios[] = {
+    {"hitpointsPerHealth", "hitpoints_per_health", &MapStatistics::healthRatio},
+    {"hitpointsPerAmmo", "hitpoints_per_ammo", &MapStatistics::ammoRatio},
+};
+
+class JsonDocument final : public MapDocument {
+public:
+    explicit JsonDocument(wad::ReportOutput& out) : out_(out) {}
+
+    void beginMap(const DocumentHead& head, const std::string& map, wad::LumpFormat format) override {
+        start(head);
+        out_.write(maps_++ == 0 ? "\r\n{\"map\":\"" : ",\r\n{\"map\":\"");
+        out_.write(jsonEscaped(map));
+        out_.write("\",\"format\":\"");
+        out_.write(formatName(format));
+        out_.write("\",\"found\":[");
+        found_ = 0;
+    }
+
+    void found(uint32_t index, int32_t x, int32_t y) override {
+        out_.write(found_++ == 0 ? "{\"index\":" : ",{\"index\":");
+        out_.write(static_cast<int32_t>(index));
+        out_.write(",\"x\":");
+        out_.write(x);
+        out_.write(",\"y\":");
+        out_.write(y);
+        out_.write("}");
+    }
+
+    void endMap(int32_t records, std::span<const SkillFigures> skills) override {
+        out_.write("],\"records\":");
+        out_.write(records);
+        out_.write(",\"skills\":[");
+        for (size_t s = 0; s < skills.size(); ++s) {
+            if (s > 0) out_.write(",");
+            writeSkill(skills[s]);
+        }
+        out_.write("]}");
+    }
+
+    void invalidMap(int32_t records, const std::string& error) override {
+        out_.write("],\"records\":");
+        out_.write(records);
+        out_.write(",\"error\":\"");
+        out_.write(jsonEscaped(error));
+        out_.write("\",\"skills\":[]}");
+    }
+
+    void finish(const DocumentHead& head) override {
+        start(head);
+        out_.line("\r\n]}");
+    }
+
+private:
+    void start(const DocumentHead& head) {
+        if (started_) return;
+        started_ = true;
+        const AnalyzerSettings& s = head.settings;
+        out_.write("{\"wad\":\"");
+        out_.write(jsonEscaped(head.wad));
+        out_.write("\",\"lumps\":");
+        out_.write(head.lumps);
+        out_.write(",\"options\":{\"netgame\":");
+        out_.write(s.netgameThings ? "true" : "false");
+        out_.write(",\"monsterAmmo\":");
+        out_.write(s.ammoFromMonsters ? "true" : "false");
+        out_.write(",\"startupHealthAmmo\":");
+        out_.write(s.startupHealthAmmo ? "true" : "false");
+        out_.write(",\"painElementalSouls\":");
+        out_.write(static_cast<int32_t>(s.painElementalSouls));
+        out_.write("},\"maps\":[");
+    }
+
+    void writeSkill(const SkillFigures& figures) {
+        out_.write("{\"skill\":");
+        out_.write(static_cast<int32_t>(figures.skill));
+        for (const Figure& figure : kFigures) {
+            out_.write(",\"");
+            out_.write(figure.json);
+            out_.write("\":");
+            out_.write(figure.value(figures));
+        }
+        for (const Ratio& ratio : kRatios) {
+            out_.write(",\"");
+            out_.write(ratio.json);
+            out_.write("\":");
+            // The digits the text report prints; null where it prints "infinite".
+            const double value = figures.statistics.*ratio.value;
+            out_.write(std::isinf(value) ? std::string("null") : formatRatio(value));
+        }
+        out_.write(",\"counts\":{");
+        bool first = true;
+        for (size_t slot = 0; slot < kTallySlotCount; ++slot) {
+            if (!isCountedSlot(slot)) continue;
+            out_.write(first ? "\"" : ",\"");
+            first = false;
+            out_.write(tallySlotName(slot));
+            out_.write("\":");
+            out_.write(figures.table[slot]);
+        }
+        out_.write("}}");
+    }
+
+    wad::ReportOutput& out_;
+    bool started_ = false;
+    size_t maps_ = 0;
+    size_t found_ = 0;
+};
+
+class CsvDocument final : public MapDocument {
+public:
+    explicit CsvDocument(wad::ReportOutput& out) : out_(out) {}
+
+    void beginMap(const DocumentHead& head, const std::string& map, wad::LumpFormat format) override {
+        start();
+        prefix_ = csvField(head.wad) + "," + csvField(map) + "," + std::string(formatName(format));
+    }
+
+    void found(uint32_t, int32_t, int32_t) override {}  // the table has no place for them
+
+    void endMap(int32_t records, std::span<const SkillFigures> skills) override {
+        for (const SkillFigures& figures : skills) {
+            out_.write(prefix_);
+            out_.write(",");
+            out_.write(records);
+            out_.write(",");
+            out_.write(static_cast<int32_t>(figures.skill));
+            for (const Figure& figure : kFigures) {
+                out_.write(",");
+                out_.write(figure.value(figures));
+            }
+            for (const Ratio& ratio : kRatios) {
+                out_.write(",");
+                out_.write(formatRatio(figures.statistics.*ratio.value));
+            }
+            for (size_t slot = 0; slot < kTallySlotCount; ++slot) {
+                if (!isCountedSlot(slot)) continue;
+                out_.write(",");
+                out_.write(figures.table[slot]);
+            }
+            out_.line(",");  // an empty error
+        }
+    }
+
+    void invalidMap(int32_t, const std::string& error) override {
+        out_.write(prefix_);
+        // records, skill, the figures, the ratios and the counts stay empty.
+        out_.write(std::string(2 + std::size(kFigures) + std::size(kRatios) + kCountedSlots, ','));
+        out_.write(",");
+        out_.line(csvField(error));
+    }
+
+    void finish(const DocumentHead&) override { start(); }
+
+private:
+    static constexpr size_t kCountedSlots = 54;
+
+    void start() {
+        if (started_) return;
+        started_ = true;
+        out_.write("wad,map,format,records,skill");
+        for (const Figure& figure : kFigures) {
+            out_.write(",");
+            out_.write(figure.csv);
+        }
+        for (const Ratio& ratio : kRatios) {
+            out_.write(",");
+            out_.write(ratio.csv);
+        }
+        for (size_t slot = 0; slot < kTallySlotCount; ++slot) {
+            if (!isCountedSlot(slot)) continue;
+            out_.write(",");
+            out_.write(tallySlotName(slot));
+        }
+        out_.line(",error");
+    }
+
+    wad::ReportOutput& out_;
+    bool started_ = false;
+    std::string prefix_;
+};
+
+}  // namespace
+
+std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput& out) {
+    if (format == OutputFormat::Json) return std::make_unique<JsonDocument>(out);
+    return std::make_unique<CsvDocument>(out);
+}
+
+std::string jsonEscaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+            escaped += c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            escaped += "\\u00";
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xF];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+}  // namespace korva
