@@ -70,6 +70,8 @@ bench secrets.wad "$scratch/secrets.wad" "$build/talmorix" "$scratch/secrets.wad
 bench udmf.wad "$scratch/udmf.wad" "$build/korva" "$scratch/udmf.wad" /D5
 bench udmf.wad "$scratch/udmf.wad" "$build/talmorix" "$scratch/udmf.wad"
 bench hexen.wad "$scratch/hexen.wad" "$build/korva" "$scratch/hexen.wad" /D5
+# Structured output: five skill levels per map in one pass.
+bench things.wad "$scratch/things.wad" "$build/korva" "$scratch/things.wad" /Ojson
 freedoom=/usr/share/games/doom/freedoom2.wad
 if [ -f "$freedoom" ]; then
     bench freedoom2.wad "$freedoom" "$build/korva" "$freedoom" /D5
