@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize fuzz bench demo install package clean
+.PHONY: all build test test-sanitize fuzz bench demo install package clean windows test-windows
 
 all: build
 
@@ -70,3 +70,25 @@ package:
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_PACKAGE=ON -DKORVA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# 64-bit Windows: korva.exe and talmorix.exe cross-compiled with mingw-w64
+# into build-windows/, and the zip build-windows/korva-VERSION-win64.zip.
+WIN_BUILD ?= $(BUILD)-windows
+VERSION := $(shell awk '/^project/ { print $$3; exit }' CMakeLists.txt)
+WIN_ZIP := $(WIN_BUILD)/korva-$(VERSION)-win64.zip
+windows:
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DKORVA_PACKAGE=OFF $(CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	packaging/windows-zip.sh $(WIN_BUILD) $(WIN_ZIP)
+
+# The unit and in-process tests under wine, then the black-box tests of the
+# host build run against the .exe files, then the unpacked zip against the
+# Linux build on the Freedoom WADs.
+test-windows: windows build
+	test -d $(WIN_BUILD)/wineprefix || WINEPREFIX=$(CURDIR)/$(WIN_BUILD)/wineprefix WINEDEBUG=-all wineboot -i
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS)
+	KORVA_TEST_LAUNCHER=$(CURDIR)/$(WIN_BUILD)/wine-run.sh \
+		KORVA_TEST_KORVA=$(CURDIR)/$(WIN_BUILD)/korva.exe KORVA_TEST_TALMORIX=$(CURDIR)/$(WIN_BUILD)/talmorix.exe \
+		$(BUILD)/blackbox_tests
+	tests/windows_zip_test.sh $(WIN_ZIP) $(BUILD) $(WIN_BUILD)/wine-run.sh

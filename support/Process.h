@@ -29,10 +29,30 @@ inline std::string readWholeFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The executables under test: the build's own, or those that the
+// environment names (KORVA_TEST_KORVA, KORVA_TEST_TALMORIX), such as the
+// Windows build.
+inline std::string executableFromEnvironment(const char* variable, const char* built) {
+    const char* named = std::getenv(variable);
+    return named != nullptr && *named != 0 ? named : built;
+}
+
+// A wrapper that runs each executable, such as wine for the Windows build:
+// KORVA_TEST_LAUNCHER.  Empty when the executables run by themselves.
+inline std::string launcher() {
+    const char* named = std::getenv("KORVA_TEST_LAUNCHER");
+    return named != nullptr ? named : "";
+}
+
+// True when the executables under test are the Windows build.
+inline bool testingWindowsBuild() { return !launcher().empty(); }
+
 // Runs program with the arguments in the folder cwd, standard input from
-// /dev/null and standard output to stdoutPath (a file in cwd when empty).
+// /dev/null and standard output to stdoutPath (a file in cwd when empty);
+// through the wrapper when one is given.
 inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::filesystem::path& cwd, const std::string& stdoutPath = "") {
+                                const std::filesystem::path& cwd, const std::string& stdoutPath = "",
+                                const std::string& wrapper = "") {
     const std::filesystem::path outFile = cwd / ".stdout";
     const std::filesystem::path errFile = cwd / ".stderr";
     const pid_t pid = fork();
@@ -47,10 +67,11 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         dup2(out, 1);
         dup2(err, 2);
         std::vector<char*> argv;
+        if (!wrapper.empty()) argv.push_back(const_cast<char*>(wrapper.c_str()));
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     ProcessResult result;
@@ -63,6 +84,15 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
     result.err = readWholeFile(errFile);
     return result;
 }
+
+// Runs one of the executables under test, through the launcher when one is set.
+inline ProcessResult runExecutable(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::filesystem::path& cwd, const std::string& stdoutPath = "") {
+    return runProcess(program, arguments, cwd, stdoutPath, launcher());
+}
+
+inline std::string korvaExecutable() { return executableFromEnvironment("KORVA_TEST_KORVA", KORVA_EXE); }
+inline std::string talmorixExecutable() { return executableFromEnvironment("KORVA_TEST_TALMORIX", TALMORIX_EXE); }
 
 // A fresh empty folder, removed with its contents at the end of the test.
 class TempFolder {

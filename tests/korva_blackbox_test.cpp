@@ -10,11 +10,16 @@ using namespace wadtest;
 
 namespace {
 
-const std::string kKorva = KORVA_EXE;
+// Tests whose facts belong to Linux (its error numbers, devices, signals
+// and limits) are skipped against the Windows build, with the reason.
+#define LINUX_ONLY(reason) \
+    if (testingWindowsBuild()) GTEST_SKIP() << "not for the Windows build: " << (reason)
+
+const std::string kKorva = korvaExecutable();
 const std::string kBanner = "KORVA 1.0 - things analyzer for DOOM WAD files";
 
 ProcessResult korva(const TempFolder& dir, const std::vector<std::string>& arguments) {
-    return runProcess(kKorva, arguments, dir.path());
+    return runExecutable(kKorva, arguments, dir.path());
 }
 
 // The fixture map of the golden reports.
@@ -125,6 +130,7 @@ TEST(KorvaProgram, AShortFileFailsWithError100) {
 }
 
 TEST(KorvaProgram, ADirectoryAsTheWadFailsWithEisdir) {
+    LINUX_ONLY("EISDIR (21) is a Linux error number; see WindowsBuild.Win32ErrorNumbers");
     TempFolder dir;
     std::filesystem::create_directory(dir / "folder.wad");
     const ProcessResult r = korva(dir, {"folder.wad"});
@@ -153,6 +159,7 @@ TEST(KorvaProgram, AnEarlierReportFileKeepsItsBanner) {
 }
 
 TEST(KorvaProgram, AReportIntoAMissingFolderFailsWithEnoent) {
+    LINUX_ONLY("ENOENT (2) is a Linux error number; see WindowsBuild.Win32ErrorNumbers");
     TempFolder dir;
     dir.write("fixture.wad", fixtureWad());
     const ProcessResult r = korva(dir, {"fixture.wad", "/Rnowhere/out.txt"});
@@ -169,6 +176,7 @@ TEST(KorvaProgram, AReportOnAFullDeviceFailsWith101) {
 }
 
 TEST(KorvaProgram, AFullStandardOutputEndsWithItsErrno) {
+    LINUX_ONLY("/dev/full as standard output and ENOSPC (28) are Linux");
     TempFolder dir;
     dir.write("fixture.wad", fixtureWad());
     const ProcessResult r = runProcess(kKorva, {"fixture.wad"}, dir.path(), "/dev/full");
@@ -316,6 +324,7 @@ TEST(KorvaProgram, EveryLineEndsInCrLf) {
 namespace {
 
 TEST(KorvaProgram, AClosedPipeEndsWithEpipeRatherThanASignal) {
+    LINUX_ONLY("SIGPIPE and EPIPE (32) are Linux");
     TempFolder dir;
     WadBuilder builder;
     for (int map = 0; map < 2000; ++map) builder.marker("MAP01").lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}));
@@ -334,6 +343,7 @@ namespace {
 // A WAD that cannot seek fails at its open with ESPIPE, whatever its size,
 // and the open of a FIFO never waits for a writer.
 TEST(NonRegularInput, AFifoFailsAtItsOpenWithEspipe) {
+    LINUX_ONLY("FIFOs and ESPIPE (29) are Linux; see WindowsBuild.Win32ErrorNumbers");
     TempFolder dir;
     ASSERT_EQ(mkfifo((dir / "p.wad").c_str(), 0600), 0);
     const ProcessResult r = korva(dir, {"p.wad", "/D5"});
@@ -342,15 +352,17 @@ TEST(NonRegularInput, AFifoFailsAtItsOpenWithEspipe) {
 }
 
 TEST(NonRegularInput, TalmorixFailsAtTheOpenOfAFifoToo) {
+    LINUX_ONLY("FIFOs and ESPIPE (29) are Linux");
     TempFolder dir;
     ASSERT_EQ(mkfifo((dir / "p.wad").c_str(), 0600), 0);
-    const ProcessResult r = runProcess(TALMORIX_EXE, {"p.wad"}, dir.path());
+    const ProcessResult r = runExecutable(talmorixExecutable(), {"p.wad"}, dir.path());
     EXPECT_EQ(r.status, 29);
     EXPECT_EQ(r.out, crlf({"TALMORIX 1.0 - secret sector finder for DOOM WAD files", "",
                            "Runtime error 029 at 0001:0001."}));
 }
 
 TEST(NonRegularInput, APipeFailsAtItsOpenWhateverTheWadHolds) {
+    LINUX_ONLY("/dev/stdin and ESPIPE (29) are Linux; see WindowsBuild.Win32ErrorNumbers");
     TempFolder dir;
     WadBuilder big;
     for (int map = 0; map < 3000; ++map) big.marker("MAP01").lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}));
@@ -365,6 +377,7 @@ TEST(NonRegularInput, APipeFailsAtItsOpenWhateverTheWadHolds) {
 }
 
 TEST(NonRegularInput, DevZeroIsNoWadFile) {
+    LINUX_ONLY("/dev/zero is a Linux device");
     TempFolder dir;
     const ProcessResult r = korva(dir, {"/dev/zero"});
     EXPECT_EQ(r.status, 0);
@@ -380,6 +393,7 @@ Bytes manyMaps(int maps) {
 // A file-size limit makes the write fail with EFBIG rather than kill the
 // program: 101 for a report file, 027 on standard output.
 TEST(MachineLimits, AFileSizeLimitEndsInTheFailureLine) {
+    LINUX_ONLY("ulimit -f, SIGXFSZ and EFBIG are Linux");
     TempFolder dir;
     dir.write("many.wad", manyMaps(50));
     const ProcessResult report =
@@ -404,6 +418,7 @@ constexpr bool kSanitized = false;
 // by a signal.  (Too tight a limit stops the loader, status 127, or the
 // C++ runtime before main.)
 TEST(MachineLimits, RunningOutOfMemoryEndsInTheFailureLine) {
+    LINUX_ONLY("ulimit -v limits wine itself, not the program");
     if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limits leave";
     TempFolder dir;
     dir.write("many.wad", manyMaps(50));
@@ -437,6 +452,68 @@ TEST(MachineLimits, RunningOutOfMemoryEndsInTheFailureLine) {
         }
     }
     EXPECT_GT(outOfMemory, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The Windows build only: names in UTF-8 through UTF-16, the same file
+// under another spelling, and the Win32 error numbers.
+#define WINDOWS_ONLY() \
+    if (!testingWindowsBuild()) GTEST_SKIP() << "for the Windows build only (KORVA_TEST_LAUNCHER)"
+
+TEST(WindowsBuild, AUtf8FileName) {
+    WINDOWS_ONLY();
+    TempFolder dir;
+    const std::string name = "\xc3\x9c" "bung-\xe6\x97\xa5\xe6\x9c\xac.wad";  // Übung-日本.wad
+    dir.write(name, fixtureWad());
+    const ProcessResult r = korva(dir, {name, "/D1"});
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> lines = splitLines(r.out);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[2], "WAD file used: \xc3\x9c" "BUNG-\xe6\x97\xa5\xe6\x9c\xac.WAD");
+    const ProcessResult t = runExecutable(talmorixExecutable(), {name}, dir.path());
+    EXPECT_EQ(splitLines(t.out)[2], "WAD file used: " + name);
+    const ProcessResult report = korva(dir, {name, "/R\xe5\xa0\xb1\xe5\x91\x8a.txt", "/D1"});
+    EXPECT_EQ(report.status, 0);
+    const std::vector<std::string> reportLines = splitLines(readWholeFile(dir / "\xe5\xa0\xb1\xe5\x91\x8a.txt"));
+    ASSERT_EQ(reportLines.size(), fixtureOutput(1).size());
+    EXPECT_EQ(reportLines[2], lines[2]);
+}
+
+TEST(WindowsBuild, AReportNamingTheWadByAnotherSpellingIsRefused) {
+    WINDOWS_ONLY();
+    TempFolder dir;
+    const Bytes wad = fixtureWad();
+    dir.write("w.wad", wad);
+    for (const std::string name : {".\\x\\..\\w.wad", "W.WAD", ".\\W.wad"}) {
+        SCOPED_TRACE(name);
+        const ProcessResult r = korva(dir, {"w.wad", "/R" + name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, crlf({kBanner, "", "File " + name + " is the WAD file and is not overwritten."}));
+        EXPECT_EQ(readWholeFile(dir / "w.wad"), std::string(wad.begin(), wad.end()));
+    }
+}
+
+TEST(WindowsBuild, Win32ErrorNumbers) {
+    WINDOWS_ONLY();
+    TempFolder dir;
+    dir.write("fixture.wad", fixtureWad());
+    std::filesystem::create_directory(dir / "folder.wad");
+    // ERROR_PATH_NOT_FOUND for a report in a folder that does not exist.
+    const ProcessResult missing = korva(dir, {"fixture.wad", "/Rnowhere\\out.txt"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.out, crlf({kBanner, "", "Runtime error 003 at 0002:0002."}));
+    // A directory opens and fails at its first read: ERROR_INVALID_FUNCTION.
+    const ProcessResult folder = korva(dir, {"folder.wad"});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.out, crlf({kBanner, "", "Runtime error 001 at 0001:0002."}));
+    // A pipe cannot seek: ERROR_SEEK_ON_DEVICE at the open.
+    const ProcessResult pipe = runProcess(
+        "/bin/sh", {"-c", "cat fixture.wad | " + launcher() + " " + kKorva + " /dev/stdin"}, dir.path());
+    EXPECT_EQ(pipe.status, 132);
+    EXPECT_EQ(pipe.out, crlf({kBanner, "", "Runtime error 132 at 0001:0001."}));
 }
 
 }  // namespace

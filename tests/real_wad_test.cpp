@@ -97,7 +97,7 @@ TEST_P(RealWadTest, KorvaReportsEveryMapWithEverySetOfSwitches) {
         std::vector<std::string> arguments = {path_};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         SCOPED_TRACE(switches.front());
-        const ProcessResult r = runProcess(KORVA_EXE, arguments, dir_.path());
+        const ProcessResult r = runExecutable(korvaExecutable(), arguments, dir_.path());
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(linesAfter(r.out, "Found map: ", ""), directory.maps);
@@ -108,7 +108,7 @@ TEST_P(RealWadTest, KorvaReportsEveryMapWithEverySetOfSwitches) {
     }
     // One map alone, through a report file.
     const std::string& last = directory.mapsWithThings.back();
-    const ProcessResult one = runProcess(KORVA_EXE, {path_, "/M" + last, "/D5", "/Rreport.txt"}, dir_.path());
+    const ProcessResult one = runExecutable(korvaExecutable(), {path_, "/M" + last, "/D5", "/Rreport.txt"}, dir_.path());
     EXPECT_EQ(one.status, 0);
     const std::string report = readWholeFile(dir_ / "report.txt");
     EXPECT_EQ(linesAfter(report, "Analyzing things for ", "").size(), 1u);
@@ -117,7 +117,7 @@ TEST_P(RealWadTest, KorvaReportsEveryMapWithEverySetOfSwitches) {
 
 TEST_P(RealWadTest, TalmorixListsSecretSectors) {
     const DirectoryScan directory = scan(path_);
-    const ProcessResult r = runProcess(TALMORIX_EXE, {path_}, dir_.path());
+    const ProcessResult r = runExecutable(talmorixExecutable(), {path_}, dir_.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(linesAfter(r.out, "Found map: ", ""), directory.maps);

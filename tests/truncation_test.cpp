@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "Korva.h"
 #include "MemoryFileSystem.h"
-#include "Process.h"
 #include "Talmorix.h"
 #include "TestText.h"
 #include "WadBuilder.h"
@@ -84,8 +85,8 @@ TEST(Truncation, EveryByteLengthOfASmallWad) {
 TEST(Truncation, TwoHundredCutsOfFreedoom2) {
     const std::string path = "/usr/share/games/doom/freedoom2.wad";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed";
-    const std::string text = readWholeFile(path);
-    const Bytes wad(text.begin(), text.end());
+    std::ifstream in(path, std::ios::binary);
+    const Bytes wad((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const uint32_t lumps = wad[4] | wad[5] << 8 | wad[6] << 16 | static_cast<uint32_t>(wad[7]) << 24;
     const uint32_t directory = wad[8] | wad[9] << 8 | wad[10] << 16 | static_cast<uint32_t>(wad[11]) << 24;
     std::vector<size_t> cuts;
@@ -96,46 +97,5 @@ TEST(Truncation, TwoHundredCutsOfFreedoom2) {
     EXPECT_EQ(sweep(korva::runKorva, {path, "/D5", "/F3004"}, wad, cuts), cuts.size());
     EXPECT_EQ(sweep(talmorix::runTalmorix, {path}, wad, cuts), cuts.size());
 }
-
-// Claimed sizes near the 32-bit limit end at once with error 100, without
-// memory that grows with the claim.
-struct HostileCase {
-    std::string label;
-    Bytes wad;
-};
-
-class HostileSizeTest : public testing::TestWithParam<HostileCase> {};
-
-TEST_P(HostileSizeTest, EndsWithError100InLittleMemory) {
-    TempFolder dir;
-    dir.write("h.wad", GetParam().wad);
-    for (const std::string program : {KORVA_EXE, TALMORIX_EXE}) {
-        SCOPED_TRACE(program);
-        const ProcessResult r = runProcess(program, {"h.wad"}, dir.path());
-        EXPECT_EQ(r.status, 100);
-        EXPECT_TRUE(startsWith(splitLines(r.out).back(), "Runtime error 100 at ")) << r.out;
-        EXPECT_LT(r.maxResidentKiB, 100 * 1024);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, HostileSizeTest,
-    testing::Values(HostileCase{"lumpCountMax", WadBuilder().marker("MAP01").lumpCount(INT32_MAX).build()},
-                    HostileCase{"lumpSizeMax", WadBuilder()
-                                                   .marker("MAP01")
-                                                   .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}))
-                                                   .size(INT32_MAX)
-                                                   .lump("SECTORS", sectorsLump({9}))
-                                                   .size(INT32_MAX)
-                                                   .build()},
-                    HostileCase{"offsetNearTop", WadBuilder()
-                                                     .marker("MAP01")
-                                                     .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}))
-                                                     .filePos(0xFFFFFFF0u)
-                                                     .lump("SECTORS", sectorsLump({9}))
-                                                     .filePos(0xFFFFFFF0u)
-                                                     .build()},
-                    HostileCase{"directoryNearTop", WadBuilder().marker("MAP01").directoryOffset(0xFFFFFFF0u).build()}),
-    [](const testing::TestParamInfo<HostileCase>& info) { return info.param.label; });
 
 }  // namespace

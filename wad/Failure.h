@@ -3,7 +3,6 @@
 // file and prints the failure line.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -29,10 +28,10 @@ enum class Site : uint32_t {
     ThingsRecord = 0x0003'0001,
     // 0004: talmorix's SECTORS lump
     SectorsRecord = 0x0004'0001,
-    // 0006: a TEXTMAP lump (UDMF), either program
-    TextmapRead = 0x0006'0001,
     // 0005: the program itself
     OutOfMemory = 0x0005'0001,
+    // 0006: a TEXTMAP lump (UDMF), either program
+    TextmapRead = 0x0006'0001,
 };
 
 // Error numbers of the system's own; every other failure carries errno.
@@ -51,8 +50,6 @@ private:
     int errorNumber_;
     Site site_;
 };
-
-inline constexpr int kErrorOutOfMemory = ENOMEM;
 
 // "Runtime error NNN at SSSS:OOOO." without the line end, written into text,
 // which holds kFailureLineSize bytes; returns its length.  It allocates

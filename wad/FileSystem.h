@@ -4,6 +4,7 @@
 // WadFile and ReportOutput turn them into RuntimeError.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,24 +51,17 @@ public:
     virtual bool sameFile(const std::string& first, const std::string& second) = 0;
     // The process's standard output; never closed by the programs.
     virtual OutputFile& standardOutput() = 0;
+    // The platform's error number for memory that has run out.
+    virtual int outOfMemoryError() const { return ENOMEM; }
 };
 
 // True when the named file can be opened for reading and closed again.
 // Reads and writes nothing; a failure only makes the result false.
 bool fileExists(FileSystem& fileSystem, const std::string& path);
 
-// The platform's files, through POSIX calls.
-class PosixFileSystem final : public FileSystem {
-public:
-    PosixFileSystem();
-    ~PosixFileSystem() override;
-    int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override;
-    int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override;
-    bool sameFile(const std::string& first, const std::string& second) override;
-    OutputFile& standardOutput() override;
-
-private:
-    std::unique_ptr<OutputFile> standardOutput_;
-};
+// The platform's files: POSIX calls, or Win32 handles on Windows (the build
+// picks the file).  Error numbers are the platform's: errno, or the Win32
+// error from GetLastError.
+std::unique_ptr<FileSystem> makePlatformFileSystem();
 
 }  // namespace wad

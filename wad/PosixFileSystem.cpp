@@ -72,10 +72,20 @@ private:
     bool terminal_;
 };
 
-}  // namespace
+// The platform's files, through POSIX calls.
+class PosixFileSystem final : public FileSystem {
+public:
+    PosixFileSystem();
+    int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override;
+    int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+    bool sameFile(const std::string& first, const std::string& second) override;
+    OutputFile& standardOutput() override;
+
+private:
+    std::unique_ptr<OutputFile> standardOutput_;
+};
 
 PosixFileSystem::PosixFileSystem() : standardOutput_(std::make_unique<PosixOutputFile>(STDOUT_FILENO, false)) {}
-PosixFileSystem::~PosixFileSystem() = default;
 
 int PosixFileSystem::openInput(const std::string& path, std::unique_ptr<InputFile>& file) {
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; reads
@@ -107,5 +117,9 @@ bool PosixFileSystem::sameFile(const std::string& first, const std::string& seco
 }
 
 OutputFile& PosixFileSystem::standardOutput() { return *standardOutput_; }
+
+}  // namespace
+
+std::unique_ptr<FileSystem> makePlatformFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
 }  // namespace wad

@@ -108,7 +108,7 @@ int bareFailure(FileSystem& fileSystem, const RuntimeError& error) {
 
 int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments,
                FileSystem& fileSystem) {
-    const RuntimeError outOfMemory(kErrorOutOfMemory, Site::OutOfMemory);
+    const RuntimeError outOfMemory(fileSystem.outOfMemoryError(), Site::OutOfMemory);
     std::unique_ptr<ReportOutput> out;
     try {
         out = std::make_unique<ReportOutput>(fileSystem);
@@ -127,21 +127,27 @@ int runProgram(const ProgramDescription& program, const std::vector<std::string>
     }
 }
 
-int programMain(int argc, char** argv, ProgramRunner run) {
+int programMain(const std::function<std::vector<std::string>()>& takeArguments, ProgramRunner run) {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe: the write fails with EPIPE
 #endif
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit: the write fails with EFBIG
 #endif
-    PosixFileSystem fileSystem;
+    std::unique_ptr<FileSystem> fileSystem;
     std::vector<std::string> arguments;
     try {
-        arguments.assign(argv + 1, argv + argc);
+        fileSystem = makePlatformFileSystem();
+        arguments = takeArguments();
     } catch (const std::bad_alloc&) {
-        return bareFailure(fileSystem, RuntimeError(kErrorOutOfMemory, Site::OutOfMemory));
+        if (!fileSystem) return ENOMEM;
+        return bareFailure(*fileSystem, RuntimeError(fileSystem->outOfMemoryError(), Site::OutOfMemory));
     }
-    return run(arguments, fileSystem);
+    return run(arguments, *fileSystem);
+}
+
+int programMain(int argc, char** argv, ProgramRunner run) {
+    return programMain([&] { return std::vector<std::string>(argv + 1, argv + argc); }, run);
 }
 
 }  // namespace wad

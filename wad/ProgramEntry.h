@@ -37,7 +37,11 @@ using ProgramRunner = int (*)(const std::vector<std::string>& arguments, FileSys
 
 // The process entry of both programs: a closed pipe or a file-size limit
 // becomes a failed write (and so the failure line) rather than a signal;
-// then the program runs over the platform's files.
+// then the program runs over the platform's files, with the arguments
+// after the program name, as UTF-8.
+int programMain(const std::function<std::vector<std::string>()>& takeArguments, ProgramRunner run);
 int programMain(int argc, char** argv, ProgramRunner run);
+// The Windows entry (wmain): UTF-16 arguments.  Defined by the Win32 file layer.
+int programMain(int argc, wchar_t** argv, ProgramRunner run);
 
 }  // namespace wad
