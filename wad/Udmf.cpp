@@ -63,11 +63,29 @@ constexpr auto kIdentByte = [] {
     return table;
 }();
 
+// The line feeds in [p, end), eight bytes at a time: a byte equal to LF is
+// a zero byte of x ^ LF, found exactly by the carry-free test below.
+uint64_t countLineFeeds(const uint8_t* p, const uint8_t* end) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+    uint64_t count = 0;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const uint64_t x = word ^ kLineFeeds;
+        const uint64_t nonZero = ((x & kLow7) + kLow7) | x;
+        // One bit per line feed at the top of its byte; the multiply adds the bytes.
+        count += (((~nonZero & ~kLow7) >> 7) * 0x0101010101010101ull) >> 56;
+    }
+    for (; p < end; ++p) count += *p == '\n';
+    return count;
+}
+
 enum class Tok { End, Open, Close, Semicolon, Equals, Word, String, Stray, Unterminated };
 
 struct Token {
     Tok kind = Tok::End;
-    uint64_t offset = 0;  // in the lump
+    uint64_t offset = 0;    // in the lump
     std::string_view text;  // a Word's text, valid until the next token; empty for a long word
     bool identifier = false;
 };
@@ -93,13 +111,28 @@ public:
         tokenLinesSaved_ = false;
         const uint8_t c = buf_[i_];
         switch (c) {
-            case '{': ++i_; token.kind = Tok::Open; return token;
-            case '}': ++i_; token.kind = Tok::Close; return token;
-            case ';': ++i_; token.kind = Tok::Semicolon; return token;
-            case '=': ++i_; token.kind = Tok::Equals; return token;
+            case '{':
+                ++i_;
+                token.kind = Tok::Open;
+                return token;
+            case '}':
+                ++i_;
+                token.kind = Tok::Close;
+                return token;
+            case ';':
+                ++i_;
+                token.kind = Tok::Semicolon;
+                return token;
+            case '=':
+                ++i_;
+                token.kind = Tok::Equals;
+                return token;
             case '(':
             case ')':
-            case '\'': ++i_; token.kind = Tok::Stray; return token;
+            case '\'':
+                ++i_;
+                token.kind = Tok::Stray;
+                return token;
             case '"': return string(token);
             default: return word(token);
         }
@@ -143,6 +176,32 @@ public:
         if (p == limit || *p != ';') return Fast::Fallback;
         i_ = static_cast<size_t>(p + 1 - buf_);
         return Fast::Assignment;
+    }
+
+    // The common opening of a block, read straight from the buffer: an
+    // identifier, whitespace and line comments, then "{".  Anything else is
+    // left to next(), with nothing consumed.
+    bool fastBlockOpen(std::string_view& name) {
+        if (bufLen_ - i_ < kFastRoom) return false;
+        const uint8_t* p = buf_ + i_;
+        const uint8_t* const limit = p + kFastRoom - 8;
+        p = skipWhile(kSpaceByte, p, limit);
+        if (p == limit || !(kClass[*p] & kIdentStart)) return false;
+        const uint8_t* const nameStart = p;
+        p = skipWhile(kIdentByte, p + 1, limit);
+        if (p == limit || kWordByte[*p]) return false;
+        name = std::string_view(reinterpret_cast<const char*>(nameStart), static_cast<size_t>(p - nameStart));
+        for (;;) {
+            p = skipWhile(kSpaceByte, p, limit);
+            if (p == limit) return false;
+            if (*p == '{') break;
+            if (p[0] != '/' || p[1] != '/') return false;
+            const void* lineEnd = std::memchr(p, '\n', static_cast<size_t>(limit - p));
+            if (lineEnd == nullptr) return false;
+            p = static_cast<const uint8_t*>(lineEnd) + 1;
+        }
+        i_ = static_cast<size_t>(p + 1 - buf_);
+        return true;
     }
 
     // 1 plus the line feeds before the lump offset.
@@ -301,8 +360,7 @@ private:
     // Counts the line feeds of the lump up to the offset, which lies in the buffer.
     void countTo(uint64_t offset) {
         if (offset <= counted_) return;
-        const uint8_t* from = buf_ + (counted_ - bufOffset_);
-        lines_ += static_cast<uint64_t>(std::count(from, buf_ + (offset - bufOffset_), '\n'));
+        lines_ += countLineFeeds(buf_ + (counted_ - bufOffset_), buf_ + (offset - bufOffset_));
         counted_ = offset;
     }
 
@@ -391,10 +449,28 @@ std::string invalidTextmapLine(const std::string& currentMap, uint32_t line) {
 
 UdmfValue classifyUdmfWord(std::string_view word) {
     UdmfValue value;
-    if (sameName(word, "true") || sameName(word, "false")) {
-        value.kind = UdmfValue::Kind::Boolean;
-        value.boolean = sameName(word, "true");
+    if (word.empty()) return value;
+    const char first = word[0];
+    if (!isDigit(first) && first != '+' && first != '-') {
+        // A keyword; true and false are the booleans.
+        if (word.size() == 4 && sameName(word, "true")) {
+            value.kind = UdmfValue::Kind::Boolean;
+            value.boolean = true;
+        } else if (word.size() == 5 && sameName(word, "false")) {
+            value.kind = UdmfValue::Kind::Boolean;
+        }
         return value;
+    }
+    // The common integer: 1 to 9 decimal digits without a sign or a leading 0.
+    if (first != '0' && word.size() <= 9 && first != '+' && first != '-') {
+        uint32_t number = 0;
+        size_t k = 0;
+        for (; k < word.size() && isDigit(word[k]); ++k) number = number * 10 + static_cast<uint32_t>(word[k] - '0');
+        if (k == word.size()) {
+            value.kind = UdmfValue::Kind::Integer;
+            value.integer = static_cast<int32_t>(number);
+            return value;
+        }
     }
     size_t i = 0;
     bool negative = false;
@@ -415,18 +491,24 @@ UdmfValue classifyUdmfWord(std::string_view word) {
     };
     if (digits.size() > 2 && digits[0] == '0' && digits[1] == 'x') {
         for (size_t k = 2; k < digits.size() && integer; ++k) {
-            if (!isHex(digits[k])) integer = false;
-            else accumulate(16, hexValue(digits[k]));
+            if (!isHex(digits[k]))
+                integer = false;
+            else
+                accumulate(16, hexValue(digits[k]));
         }
     } else if (digits[0] == '0') {
         for (size_t k = 1; k < digits.size() && integer; ++k) {
-            if (!isOctal(digits[k])) integer = false;
-            else accumulate(8, digits[k] - '0');
+            if (!isOctal(digits[k]))
+                integer = false;
+            else
+                accumulate(8, digits[k] - '0');
         }
     } else {
         for (size_t k = 0; k < digits.size() && integer; ++k) {
-            if (!isDigit(digits[k])) integer = false;
-            else accumulate(10, digits[k] - '0');
+            if (!isDigit(digits[k]))
+                integer = false;
+            else
+                accumulate(10, digits[k] - '0');
         }
     }
     if (integer) {
@@ -455,7 +537,7 @@ UdmfValue classifyUdmfWord(std::string_view word) {
     // digits as an integer and the power of ten are exact doubles, so one
     // correctly rounded division gives it.
     if (!exponent && digits.size() <= 16) {
-        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         uint64_t mantissa = 0;
         size_t decimals = 0;
@@ -477,8 +559,8 @@ UdmfValue classifyUdmfWord(std::string_view word) {
     // of a double goes to strtod (in the C locale, which the programs never
     // change), which gives an infinity or zero.
     value.kind = UdmfValue::Kind::Float;
-    const char* first = word.data() + (word[0] == '+' ? 1 : 0);
-    const auto parsed = std::from_chars(first, word.data() + word.size(), value.real);
+    const char* start = word.data() + (word[0] == '+' ? 1 : 0);
+    const auto parsed = std::from_chars(start, word.data() + word.size(), value.real);
     if (parsed.ec != std::errc()) {
         const std::string text(word);
         value.real = std::strtod(text.c_str(), nullptr);
@@ -495,24 +577,31 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
     const auto invalid = [&](const Token& at) { return UdmfResult{false, reader.lineAt(at.offset)}; };
 
     for (;;) {
-        const Token name = reader.next();
-        if (name.kind == Tok::End) return {};
-        if (name.kind != Tok::Word || !name.identifier) return invalid(name);
         size_t block = kNone;
-        for (size_t b = 0; b < schema.size() && !name.text.empty(); ++b)
-            if (sameName(name.text, schema[b].block)) block = b;
+        std::string_view blockName;
+        if (reader.fastBlockOpen(blockName)) {
+            for (size_t b = 0; b < schema.size(); ++b)
+                if (sameName(blockName, schema[b].block)) block = b;
+            if (block != kNone) handler.beginBlock(block);
+        } else {
+            const Token name = reader.next();
+            if (name.kind == Tok::End) return {};
+            if (name.kind != Tok::Word || !name.identifier) return invalid(name);
+            for (size_t b = 0; b < schema.size() && !name.text.empty(); ++b)
+                if (sameName(name.text, schema[b].block)) block = b;
 
-        const Token opening = reader.next();
-        if (opening.kind == Tok::Equals) {
-            // A global assignment, such as the namespace: checked and skipped.
-            const Token value = reader.next();
-            if (value.kind != Tok::Word && value.kind != Tok::String) return invalid(value);
-            const Token end = reader.next();
-            if (end.kind != Tok::Semicolon) return invalid(end);
-            continue;
+            const Token opening = reader.next();
+            if (opening.kind == Tok::Equals) {
+                // A global assignment, such as the namespace: checked and skipped.
+                const Token value = reader.next();
+                if (value.kind != Tok::Word && value.kind != Tok::String) return invalid(value);
+                const Token end = reader.next();
+                if (end.kind != Tok::Semicolon) return invalid(end);
+                continue;
+            }
+            if (opening.kind != Tok::Open) return invalid(opening);
+            if (block != kNone) handler.beginBlock(block);
         }
-        if (opening.kind != Tok::Open) return invalid(opening);
-        if (block != kNone) handler.beginBlock(block);
 
         for (;;) {
             std::string_view keyText, valueText;
@@ -535,8 +624,10 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
             if (value.kind != Tok::Word && value.kind != Tok::String) return invalid(value);
             UdmfValue parsed;
             if (keyIndex != kNone) {
-                if (value.kind == Tok::String) parsed.kind = UdmfValue::Kind::String;
-                else parsed = classifyUdmfWord(value.text);  // a long word stays a keyword
+                if (value.kind == Tok::String)
+                    parsed.kind = UdmfValue::Kind::String;
+                else
+                    parsed = classifyUdmfWord(value.text);  // a long word stays a keyword
             }
             const Token end = reader.next();
             if (end.kind != Tok::Semicolon) return invalid(end);
