@@ -322,9 +322,11 @@ int32_t tallyRecords(wad::WadFile& file, const wad::DirectoryEntry& entry, const
 
 namespace {
 
-constexpr std::string_view kThingKeys[] = {"type", "x", "y", "skill1", "skill2", "skill3", "skill4", "skill5", "single"};
-enum ThingKey : size_t { KeyType, KeyX, KeyY, KeySkill1, KeySingle = KeySkill1 + 5 };
+// The position comes last: without a search it is not read at all.
+constexpr std::string_view kThingKeys[] = {"type", "skill1", "skill2", "skill3", "skill4", "skill5", "single", "x", "y"};
+enum ThingKey : size_t { KeyType, KeySkill1, KeySingle = KeySkill1 + 5, KeyX, KeyY };
 constexpr wad::UdmfBlockKeys kThingBlocks[] = {{"thing", kThingKeys}};
+constexpr wad::UdmfBlockKeys kThingBlocksWithoutPosition[] = {{"thing", std::span(kThingKeys).first(KeyX)}};
 
 // A coordinate as the find-item line prints it: an integer as it is, a
 // float truncated toward zero and clamped to the signed 32-bit range, any
@@ -399,7 +401,8 @@ TextmapTally tallyTextmap(wad::WadFile& file, const wad::DirectoryEntry& entry, 
                           int32_t findItemType, FoundThings& found, std::span<TallyTable> tables) {
     for (TallyTable& table : tables) table.fill(0);
     TextmapThings things(filters, findItemType, found, tables);
-    const wad::UdmfResult result = wad::readUdmf(file, entry, kThingBlocks, things);
+    const wad::UdmfResult result =
+        wad::readUdmf(file, entry, findItemType >= 0 ? kThingBlocks : kThingBlocksWithoutPosition, things);
     return {result.valid, result.line, static_cast<int32_t>(things.count())};
 }
 

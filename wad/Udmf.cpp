@@ -8,6 +8,10 @@
 #include <limits>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wad {
 
 namespace {
@@ -81,6 +85,58 @@ uint64_t countLineFeeds(const uint8_t* p, const uint8_t* end) {
     return count;
 }
 
+#if defined(__SSE2__)
+// An assignment "key = word;" with only whitespace between, wholly inside
+// the 16 bytes at p (which must be readable), found with one load and a few
+// masks, bit i standing for byte i.  False leaves it to the byte loops.
+inline bool shortAssignment(const uint8_t* p, size_t& keyStart, size_t& keyLength, size_t& valueStart,
+                            size_t& valueLength, size_t& end) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    // lo <= byte <= hi, as unsigned bytes.
+    const auto within = [&](uint8_t lo, uint8_t hi) {
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+    };
+    const auto mask = [](__m128i m) { return static_cast<uint32_t>(_mm_movemask_epi8(m)); };
+    const uint32_t semicolons = mask(is(';'));
+    if (semicolons == 0) return false;
+    const uint32_t space = mask(_mm_or_si128(within(9, 13), is(' ')));
+    const uint32_t equals = mask(is('='));
+    const uint32_t others = mask(_mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is('{'), is('}')), _mm_or_si128(is('('), is(')'))),
+        _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('/'))));
+    const __m128i letters = _mm_or_si128(_mm_or_si128(within('A', 'Z'), within('a', 'z')), is('_'));
+    const uint32_t identStart = mask(letters);
+    const uint32_t ident = mask(_mm_or_si128(letters, within('0', '9')));
+    const uint32_t word = ~(space | equals | semicolons | others) & 0xFFFFu;
+
+    const auto semicolon = static_cast<unsigned>(__builtin_ctz(semicolons));
+    const uint32_t before = (1u << semicolon) - 1;
+    // No comment, string, brace or stray token before the ";", and one "=".
+    if (others & before) return false;
+    const uint32_t equalsBefore = equals & before;
+    if (equalsBefore == 0 || (equalsBefore & (equalsBefore - 1)) != 0) return false;
+    const auto equalsAt = static_cast<unsigned>(__builtin_ctz(equalsBefore));
+    const uint32_t left = word & ((1u << equalsAt) - 1);
+    const uint32_t right = word & before & ~((2u << equalsAt) - 1);
+    if (left == 0 || right == 0) return false;
+    // Each side one run of word bytes; the key an identifier.
+    const auto k = static_cast<unsigned>(__builtin_ctz(left));
+    const uint32_t keyRun = left >> k;
+    if ((keyRun & (keyRun + 1)) != 0 || (left & ~ident) != 0 || !((identStart >> k) & 1)) return false;
+    const auto w = static_cast<unsigned>(__builtin_ctz(right));
+    const uint32_t valueRun = right >> w;
+    if ((valueRun & (valueRun + 1)) != 0) return false;
+    keyStart = k;
+    keyLength = static_cast<size_t>(__builtin_ctz(keyRun + 1));
+    valueStart = w;
+    valueLength = static_cast<size_t>(__builtin_ctz(valueRun + 1));
+    end = semicolon + 1;
+    return true;
+}
+#endif
+
 enum class Tok { End, Open, Close, Semicolon, Equals, Word, String, Stray, Unterminated };
 
 struct Token {
@@ -148,6 +204,17 @@ public:
     Fast fastStep(std::string_view& key, std::string_view& value) {
         if (bufLen_ - i_ < kFastRoom) return Fast::Fallback;
         const uint8_t* p = buf_ + i_;
+#if defined(__SSE2__)
+        {
+            size_t keyAt = 0, keyLength = 0, valueAt = 0, valueLength = 0, end = 0;
+            if (shortAssignment(p, keyAt, keyLength, valueAt, valueLength, end)) {
+                key = std::string_view(reinterpret_cast<const char*>(p) + keyAt, keyLength);
+                value = std::string_view(reinterpret_cast<const char*>(p) + valueAt, valueLength);
+                i_ += end;
+                return Fast::Assignment;
+            }
+        }
+#endif
         const uint8_t* const limit = p + kFastRoom - 8;  // bytes to spare for a look at p[1], p[2]
         p = skipWhile(kSpaceByte, p, limit);
         if (p == limit) return Fast::Fallback;
@@ -410,23 +477,52 @@ uint64_t packNameInBuffer(const char* text, size_t size) {
 }
 
 // The packed names of a block's keys; 0 for a name that cannot be packed.
+// The packed names of a block's keys, found by a small perfect hash: the
+// top bits of name * multiplier, with a multiplier chosen so that no two
+// keys share a bucket.  A bucket holds the key's index and packed name.
 struct PackedKeys {
-    std::array<uint64_t, 16> words{};
-    size_t count = 0;
+    static constexpr unsigned kBucketBits = 5;
+    std::array<uint64_t, 1u << kBucketBits> words{};
+    std::array<uint8_t, 1u << kBucketBits> index{};
+    uint64_t multiplier = 0;
+
+    static size_t bucket(uint64_t word, uint64_t multiplier) { return (word * multiplier) >> (64 - kBucketBits); }
 };
 
 PackedKeys packKeys(std::span<const std::string_view> names) {
     PackedKeys keys;
-    keys.count = std::min(names.size(), keys.words.size());
-    for (size_t k = 0; k < keys.count; ++k)
-        keys.words[k] = names[k].size() <= kPackedName ? packName(names[k].data(), names[k].size()) : 0;
-    return keys;
+    // Names that cannot be packed are never matched.
+    std::array<uint64_t, 16> words{};
+    const size_t count = std::min(names.size(), words.size());
+    for (size_t k = 0; k < count; ++k) {
+        words[k] = names[k].size() <= kPackedName ? packName(names[k].data(), names[k].size()) : 0;
+        for (size_t j = 0; j < k; ++j)
+            if (words[j] == words[k]) words[k] = 0;  // a name given twice keeps its first index
+    }
+    for (uint64_t multiplier = 0x9E3779B97F4A7C15ull;; multiplier += 0x2545F4914F6CDD1Dull * 2) {
+        std::array<bool, 1u << PackedKeys::kBucketBits> used{};
+        bool clash = false;
+        for (size_t k = 0; k < count && !clash; ++k) {
+            if (words[k] == 0) continue;
+            const size_t b = PackedKeys::bucket(words[k], multiplier);
+            clash = used[b];
+            used[b] = true;
+        }
+        if (clash) continue;
+        keys.multiplier = multiplier;
+        for (size_t k = 0; k < count; ++k) {
+            if (words[k] == 0) continue;
+            const size_t b = PackedKeys::bucket(words[k], multiplier);
+            keys.words[b] = words[k];
+            keys.index[b] = static_cast<uint8_t>(k);
+        }
+        return keys;
+    }
 }
 
 size_t findPacked(const PackedKeys& keys, uint64_t word) {
-    for (size_t k = 0; k < keys.count; ++k)
-        if (keys.words[k] == word) return k;
-    return kNone;
+    const size_t b = PackedKeys::bucket(word, keys.multiplier);
+    return keys.words[b] == word && word != 0 ? keys.index[b] : kNone;
 }
 
 // The index of the identifier among the keys, or kNone.
@@ -450,6 +546,16 @@ std::string invalidTextmapLine(const std::string& currentMap, uint32_t line) {
 UdmfValue classifyUdmfWord(std::string_view word) {
     UdmfValue value;
     if (word.empty()) return value;
+    // The values met most: true and false, and short plain integers.
+    if (word.size() == 4 && packName(word.data(), 4) == packName("true", 4)) {
+        value.kind = UdmfValue::Kind::Boolean;
+        value.boolean = true;
+        return value;
+    }
+    if (word.size() == 5 && packName(word.data(), 5) == packName("false", 5)) {
+        value.kind = UdmfValue::Kind::Boolean;
+        return value;
+    }
     const char first = word[0];
     if (!isDigit(first) && first != '+' && first != '-') {
         // A keyword; true and false are the booleans.
