@@ -401,6 +401,25 @@ TEST(UdmfReader, ALumpLargerThanTheBuffers) {
     EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(40000, 40000));
 }
 
+// The line of an error far into a lump larger than the buffers: every line
+// feed before it is counted, across the buffers.
+TEST(UdmfReader, TheLineOfAnErrorDeepInALargeLump) {
+    std::string text;
+    int lines = 0;
+    for (int i = 0; i < 30000; ++i) {
+        text += "thing\n{\ntype = 3001;\r\ncomment = \"a\nb\";\n}\n";
+        lines += 6;
+    }
+    text += "thing { type = 1; ( }";
+    ASSERT_GT(text.size(), 3 * wad::WadFile::kWindowSize);
+    for (const size_t chunk : {size_t{4096}, SIZE_MAX}) {
+        const Result r = korvaRun(udmfWad(text), {"/D1"}, chunk);
+        EXPECT_EQ(analysisOf(r, "MAP01"),
+                  (std::vector<std::string>{
+                      "", "The TEXTMAP of MAP01 is not valid UDMF (line " + std::to_string(lines + 1) + ").", ""}));
+    }
+}
+
 struct CutCase {
     std::string label;
     std::string textmap;

@@ -73,6 +73,21 @@ uint64_t countLineFeeds(const uint8_t* p, const uint8_t* end) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
     uint64_t count = 0;
+#if defined(__SSE2__)
+    // 16 bytes at a time: each match subtracts -1 from its byte's tally,
+    // which is summed before it can reach 256.
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        __m128i tally = _mm_setzero_si128();
+        for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            tally = _mm_sub_epi8(tally, _mm_cmpeq_epi8(v, lineFeed));
+        }
+        const __m128i sums = _mm_sad_epu8(tally, _mm_setzero_si128());
+        count += static_cast<uint64_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
     for (; end - p >= 8; p += 8) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
@@ -103,10 +118,14 @@ inline bool shortAssignment(const uint8_t* p, size_t& keyStart, size_t& keyLengt
     if (semicolons == 0) return false;
     const uint32_t space = mask(_mm_or_si128(within(9, 13), is(' ')));
     const uint32_t equals = mask(is('='));
-    const uint32_t others = mask(_mm_or_si128(
-        _mm_or_si128(_mm_or_si128(is('{'), is('}')), _mm_or_si128(is('('), is(')'))),
-        _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('/'))));
-    const __m128i letters = _mm_or_si128(_mm_or_si128(within('A', 'Z'), within('a', 'z')), is('_'));
+    // The other delimiters and "/", taken in ranges that also hold a few
+    // word bytes (# $ % & and |): those only send the text to the byte loops.
+    const uint32_t others = mask(_mm_or_si128(_mm_or_si128(within('"', ')'), within('{', '}')), is('/')));
+    // Letters: bit 5 set makes A-Z a-z.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i lowerDiff = _mm_sub_epi8(lower, _mm_set1_epi8('a'));
+    const __m128i letters = _mm_or_si128(
+        _mm_cmpeq_epi8(_mm_min_epu8(lowerDiff, _mm_set1_epi8('z' - 'a')), lowerDiff), is('_'));
     const uint32_t identStart = mask(letters);
     const uint32_t ident = mask(_mm_or_si128(letters, within('0', '9')));
     const uint32_t word = ~(space | equals | semicolons | others) & 0xFFFFu;
