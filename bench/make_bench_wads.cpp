@@ -86,6 +86,20 @@ void directory(Writer& w, const std::vector<Entry>& entries) {
     w.write(b);
 }
 
+// Writes the directory behind the lumps, closes the file and puts the
+// final lump count and directory offset into its header.
+void finishWad(Writer& w, const std::filesystem::path& path, const std::vector<Entry>& entries) {
+    const auto dir = static_cast<uint32_t>(w.position());
+    directory(w, entries);
+    w.finish();
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    Bytes b = {'P', 'W', 'A', 'D'};
+    put32(b, static_cast<uint32_t>(entries.size()));
+    put32(b, dir);
+    if (f == nullptr || std::fwrite(b.data(), 1, b.size(), f) != b.size() || std::fclose(f) != 0)
+        throw std::runtime_error("header rewrite failed");
+}
+
 // Things of many kinds and flags, so the filter and every slot are exercised.
 Bytes thingRecords(uint32_t count, uint32_t seed) {
     static const uint16_t kTypes[] = {3004, 9, 3001, 2048, 2007, 2011, 2012, 2001,
@@ -131,15 +145,7 @@ void writeMaps(const std::filesystem::path& path, uint32_t maps, const char* lum
         entries.push_back({static_cast<uint32_t>(w.position()), static_cast<uint32_t>(data.size()), lump});
         w.write(data);
     }
-    const auto dir = static_cast<uint32_t>(w.position());
-    directory(w, entries);
-    w.finish();
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    Bytes b = {'P', 'W', 'A', 'D'};
-    put32(b, static_cast<uint32_t>(entries.size()));
-    put32(b, dir);
-    if (f == nullptr || std::fwrite(b.data(), 1, b.size(), f) != b.size() || std::fclose(f) != 0)
-        throw std::runtime_error("header rewrite failed");
+    finishWad(w, path, entries);
 }
 
 const Bytes& bigThings(uint32_t m) {
@@ -208,15 +214,7 @@ void writeUdmf(const std::filesystem::path& path, uint32_t things) {
     }
     w.write(Bytes(text.begin(), text.end()));
     const uint32_t size = static_cast<uint32_t>(w.position()) - start;
-    const auto dir = static_cast<uint32_t>(w.position());
-    directory(w, {{0, 0, "MAP01"}, {start, size, "TEXTMAP"}, {0, 0, "ENDMAP"}});
-    w.finish();
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    Bytes b = {'P', 'W', 'A', 'D'};
-    put32(b, 3);
-    put32(b, dir);
-    if (f == nullptr || std::fwrite(b.data(), 1, b.size(), f) != b.size() || std::fclose(f) != 0)
-        throw std::runtime_error("header rewrite failed");
+    finishWad(w, path, {{0, 0, "MAP01"}, {start, size, "TEXTMAP"}, {0, 0, "ENDMAP"}});
 }
 
 // One Hexen-format map: 20-byte things and a BEHAVIOR lump.
@@ -247,15 +245,7 @@ void writeHexen(const std::filesystem::path& path, uint32_t things) {
     const uint32_t size = static_cast<uint32_t>(w.position()) - start;
     const uint32_t behavior = static_cast<uint32_t>(w.position());
     w.write(Bytes(16, 0));
-    const auto dir = static_cast<uint32_t>(w.position());
-    directory(w, {{0, 0, "MAP01"}, {start, size, "THINGS"}, {behavior, 16, "BEHAVIOR"}});
-    w.finish();
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    Bytes h = {'P', 'W', 'A', 'D'};
-    put32(h, 3);
-    put32(h, dir);
-    if (f == nullptr || std::fwrite(h.data(), 1, h.size(), f) != h.size() || std::fclose(f) != 0)
-        throw std::runtime_error("header rewrite failed");
+    finishWad(w, path, {{0, 0, "MAP01"}, {start, size, "THINGS"}, {behavior, 16, "BEHAVIOR"}});
 }
 
 void writeDirectoryOnly(const std::filesystem::path& path, uint32_t count) {
