@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "DirectoryWalker.h"
-#include "Report.h"
 #include "ProgramEntry.h"
+#include "Report.h"
 #include "Settings.h"
 #include "Statistics.h"
 #include "Structured.h"
@@ -57,8 +57,8 @@ void analyzeThingsLump(Analysis& analysis, wad::ReportOutput& out, wad::WadFile&
     if (format == wad::LumpFormat::Textmap) {
         const UdmfFilter filter{reportSkills(settings), settings.netgameThings};
         FindLines lines(out, settings.findItemType);
-        const TextmapTally tally =
-            tallyTextmap(file, entry, std::span(&filter, 1), settings.findItemType, lines, std::span(&analysis.table, 1));
+        const TextmapTally tally = tallyTextmap(file, entry, std::span(&filter, 1), settings.findItemType, lines,
+                                                std::span(&analysis.table, 1));
         if (!tally.valid) {
             out.line(wad::invalidTextmapLine(currentMap, tally.line));
             out.endLine();
@@ -139,25 +139,23 @@ int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileS
 
     wad::DirectoryWalker walker(fileSystem, out);
     if (text) {
-        walker.runMapLumps(wadArgument, analysis.displayName, analysis.settings.mapFilter.empty(),
-                           wad::makeLumpName("THINGS"),
-                           [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
-                               const std::string& currentMap) {
-                               analyzeThingsLump(analysis, out, file, entry, format, currentMap);
-                           });
+        walker.runMapLumps(
+            wadArgument, analysis.displayName, analysis.settings.mapFilter.empty(), wad::makeLumpName("THINGS"),
+            [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
+                const std::string& currentMap) { analyzeThingsLump(analysis, out, file, entry, format, currentMap); });
         return 0;
     }
     // A document holds nothing but itself: no header or map lines.
     walker.writeHeaderLines(false);
     const std::unique_ptr<MapDocument> document = makeDocument(outputFormat, out);
     DocumentHead head{analysis.displayName, 0, analysis.settings};
-    const bool wadFile = walker.runMapLumps(
-        wadArgument, analysis.displayName, false, wad::makeLumpName("THINGS"),
-        [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
-            const std::string& currentMap) {
-            head.lumps = walker.lumpCount();
-            documentThingsLump(analysis, *document, head, file, entry, format, currentMap);
-        });
+    const bool wadFile =
+        walker.runMapLumps(wadArgument, analysis.displayName, false, wad::makeLumpName("THINGS"),
+                           [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
+                               const std::string& currentMap) {
+                               head.lumps = walker.lumpCount();
+                               documentThingsLump(analysis, *document, head, file, entry, format, currentMap);
+                           });
     if (wadFile) {
         head.lumps = walker.lumpCount();
         document->finish(head);

@@ -106,9 +106,12 @@ OutputFormat scanOutputFormat(const std::vector<std::string>& switches) {
     for (const std::string& argument : switches) {
         if (argument.size() < 2 || argument[0] != '/' || upperCaseLetter(argument[1]) != 'O') continue;
         const std::string value = upperCase(std::string_view(argument).substr(2));
-        if (value == "JSON") format = OutputFormat::Json;
-        else if (value == "CSV") format = OutputFormat::Csv;
-        else if (value == "TEXT") format = OutputFormat::Text;
+        if (value == "JSON")
+            format = OutputFormat::Json;
+        else if (value == "CSV")
+            format = OutputFormat::Csv;
+        else if (value == "TEXT")
+            format = OutputFormat::Text;
     }
     return format;
 }

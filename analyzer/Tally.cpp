@@ -148,7 +148,8 @@ void countRecords(wad::WadFile& file, int32_t thingCount, std::span<const ThingF
                     if (any) {
                         for (size_t k = 0; k < 4; ++k)
                             if (typeAt<kLayout>(record + k * kLayout.size) == findItemType)
-                                reportAt<kLayout>(found, index + static_cast<uint32_t>(r + k), record + k * kLayout.size);
+                                reportAt<kLayout>(found, index + static_cast<uint32_t>(r + k),
+                                                  record + k * kLayout.size);
                     }
                 }
                 countAt<kLayout>(counter[0], record, filter[0]);
@@ -249,19 +250,69 @@ void countLayout(wad::WadFile& file, int32_t thingCount, std::span<const ThingFi
 
 std::string_view tallySlotName(size_t slot) {
     static constexpr std::string_view kNames[kTallySlotCount] = {
-        "BulletBoxes",     "BulletClips",       "ShellBoxes",     "FourShells",     "RocketBoxes",
-        "SingleRockets",   "EnergyPacks",       "EnergyCells",    "TotalBullets",   "TotalShells",
-        "TotalRockets",    "TotalCells",        "Chainsaws",      "Shotguns",       "SuperShotguns",
-        "Chainguns",       "RocketLaunchers",   "PlasmaGuns",     "Bfg9000s",       "Backpacks",
-        "Stimpaks",        "Medikits",          "HealthPotions",  "SpiritualArmor", "GreenArmor",
-        "BlueArmor",       "Megaspheres",       "SoulSpheres",    "BerserkPacks",   "TotalHealth",
-        "TotalArmor",      "TotalAmmoDamage",   "",               "Troopers",       "Sergeants",
-        "Imps",            "SsSoldiers",        "HeavyWeaponDudes", "Demons",       "Spectres",
-        "LostSouls",       "Cacodemons",        "HellKnights",    "BaronsOfHell",   "Arachnotrons",
-        "ArchViles",       "PainElementals",    "Revenants",      "Mancubi",        "Spiderdemons",
-        "Cyberdemons",     "TotalMonsterStrength", "Invulnerabilities", "PartialInvisibilities", "RadiationSuits",
-        "ComputerMaps",    "LightVisors",       "BlueKeys",       "BlueSkullkeys",  "RedKeys",
-        "RedSkullkeys",    "YellowKeys",        "YellowSkullkeys",
+        "BulletBoxes",
+        "BulletClips",
+        "ShellBoxes",
+        "FourShells",
+        "RocketBoxes",
+        "SingleRockets",
+        "EnergyPacks",
+        "EnergyCells",
+        "TotalBullets",
+        "TotalShells",
+        "TotalRockets",
+        "TotalCells",
+        "Chainsaws",
+        "Shotguns",
+        "SuperShotguns",
+        "Chainguns",
+        "RocketLaunchers",
+        "PlasmaGuns",
+        "Bfg9000s",
+        "Backpacks",
+        "Stimpaks",
+        "Medikits",
+        "HealthPotions",
+        "SpiritualArmor",
+        "GreenArmor",
+        "BlueArmor",
+        "Megaspheres",
+        "SoulSpheres",
+        "BerserkPacks",
+        "TotalHealth",
+        "TotalArmor",
+        "TotalAmmoDamage",
+        "",
+        "Troopers",
+        "Sergeants",
+        "Imps",
+        "SsSoldiers",
+        "HeavyWeaponDudes",
+        "Demons",
+        "Spectres",
+        "LostSouls",
+        "Cacodemons",
+        "HellKnights",
+        "BaronsOfHell",
+        "Arachnotrons",
+        "ArchViles",
+        "PainElementals",
+        "Revenants",
+        "Mancubi",
+        "Spiderdemons",
+        "Cyberdemons",
+        "TotalMonsterStrength",
+        "Invulnerabilities",
+        "PartialInvisibilities",
+        "RadiationSuits",
+        "ComputerMaps",
+        "LightVisors",
+        "BlueKeys",
+        "BlueSkullkeys",
+        "RedKeys",
+        "RedSkullkeys",
+        "YellowKeys",
+        "YellowSkullkeys",
     };
     return slot < kTallySlotCount ? kNames[slot] : std::string_view();
 }
@@ -323,7 +374,8 @@ int32_t tallyRecords(wad::WadFile& file, const wad::DirectoryEntry& entry, const
 namespace {
 
 // The position comes last: without a search it is not read at all.
-constexpr std::string_view kThingKeys[] = {"type", "skill1", "skill2", "skill3", "skill4", "skill5", "single", "x", "y"};
+constexpr std::string_view kThingKeys[] = {"type",   "skill1", "skill2", "skill3", "skill4",
+                                           "skill5", "single", "x",      "y"};
 enum ThingKey : size_t { KeyType, KeySkill1, KeySingle = KeySkill1 + 5, KeyX, KeyY };
 constexpr wad::UdmfBlockKeys kThingBlocks[] = {{"thing", kThingKeys}};
 constexpr wad::UdmfBlockKeys kThingBlocksWithoutPosition[] = {{"thing", std::span(kThingKeys).first(KeyX)}};
@@ -411,8 +463,7 @@ int32_t tallyThings(wad::WadFile& file, const wad::DirectoryEntry& entry, const 
     const ThingFilter filter = makeFilter(format, reportSkills(settings), settings.netgameThings);
     FindLines lines(out, settings.findItemType);
     const RecordLayout& layout = format == MapFormat::Hexen ? kHexenThings : kDoomThings;
-    return tallyRecords(file, entry, layout, std::span(&filter, 1), settings.findItemType, lines,
-                        std::span(&table, 1));
+    return tallyRecords(file, entry, layout, std::span(&filter, 1), settings.findItemType, lines, std::span(&table, 1));
 }
 
 }  // namespace korva

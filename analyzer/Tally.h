@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "ReportOutput.h"
-#include "Udmf.h"
 #include "Settings.h"
+#include "Udmf.h"
 #include "WadFile.h"
 #include "WadFormat.h"
 
@@ -175,7 +175,7 @@ struct UdmfFilter {
 
 struct TextmapTally {
     bool valid = true;
-    uint32_t line = 0;  // of an invalid text
+    uint32_t line = 0;       // of an invalid text
     int32_t thingCount = 0;  // the thing blocks closed
 };
 

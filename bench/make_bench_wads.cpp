@@ -195,7 +195,7 @@ const Bytes& oneThing(uint32_t m) {
 // One map whose TEXTMAP is streamed out thing by thing.
 void writeUdmf(const std::filesystem::path& path, uint32_t things) {
     static const char* const kTypes[] = {"3004", "9", "3001", "2048", "2007", "2011", "2012", "2001",
-                                         "3005", "1", "2014", "2015", "71", "3006", "16", "2035"};
+                                         "3005", "1", "2014", "2015", "71",   "3006", "16",   "2035"};
     Writer w(path);
     header(w, 0, 0);
     const uint32_t start = static_cast<uint32_t>(w.position());

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const size_t keep = text.size() * data[1] / 255;
     wad.resize(wad.size() - (text.size() - keep));
-    for (const Outcome& cut : {run(korva::runKorva, korvaArguments, wad, chunk),
-                               run(talmorix::runTalmorix, talmorixArguments, wad, chunk)})
+    for (const Outcome& cut :
+         {run(korva::runKorva, korvaArguments, wad, chunk), run(talmorix::runTalmorix, talmorixArguments, wad, chunk)})
         if (cut.status != 0 && cut.status != 100) fuzzcheck::broken("a cut text ended otherwise", cut.out);
     return 0;
 }

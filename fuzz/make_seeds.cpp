@@ -53,14 +53,11 @@ int main(int argc, char** argv) {
             .lump("SECTORS", wadtest::sectorsLump({9}))
             .lump("BEHAVIOR", Bytes(16, 0))
             .build(),
-        WadBuilder()
-            .marker("MAP01")
-            .lump("TEXTMAP", wadtest::textLump(kTextmaps[0]))
-            .lump("ENDMAP")
-            .build(),
+        WadBuilder().marker("MAP01").lump("TEXTMAP", wadtest::textLump(kTextmaps[0])).lump("ENDMAP").build(),
     };
     const std::filesystem::path folder = argv[2];
-    for (const char* fuzzer : {"korva", "talmorix", "switches", "udmf"}) std::filesystem::create_directories(folder / fuzzer);
+    for (const char* fuzzer : {"korva", "talmorix", "switches", "udmf"})
+        std::filesystem::create_directories(folder / fuzzer);
     for (size_t i = 0; i < std::size(kTextmaps); ++i) {
         const std::string text = kTextmaps[i];
         writeSeed(folder / "udmf" / ("seed" + std::to_string(i)), {static_cast<uint8_t>(i * 5), 200},

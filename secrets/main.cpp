@@ -1,5 +1,5 @@
-#include "Talmorix.h"
 #include "ProgramEntry.h"
+#include "Talmorix.h"
 
 #ifdef _WIN32
 // UTF-16 arguments, taken as they are and turned into UTF-8.

@@ -357,8 +357,8 @@ TEST(NonRegularInput, TalmorixFailsAtTheOpenOfAFifoToo) {
     ASSERT_EQ(mkfifo((dir / "p.wad").c_str(), 0600), 0);
     const ProcessResult r = runExecutable(talmorixExecutable(), {"p.wad"}, dir.path());
     EXPECT_EQ(r.status, 29);
-    EXPECT_EQ(r.out, crlf({"TALMORIX 1.0 - secret sector finder for DOOM WAD files", "",
-                           "Runtime error 029 at 0001:0001."}));
+    EXPECT_EQ(r.out,
+              crlf({"TALMORIX 1.0 - secret sector finder for DOOM WAD files", "", "Runtime error 029 at 0001:0001."}));
 }
 
 TEST(NonRegularInput, APipeFailsAtItsOpenWhateverTheWadHolds) {
@@ -370,7 +370,8 @@ TEST(NonRegularInput, APipeFailsAtItsOpenWhateverTheWadHolds) {
     dir.write("big.wad", big.build());
     for (const std::string name : {"small.wad", "big.wad"}) {
         SCOPED_TRACE(name);
-        const ProcessResult r = runProcess("/bin/sh", {"-c", "cat " + name + " | " + kKorva + " /dev/stdin"}, dir.path());
+        const ProcessResult r =
+            runProcess("/bin/sh", {"-c", "cat " + name + " | " + kKorva + " /dev/stdin"}, dir.path());
         EXPECT_EQ(r.status, 29);
         EXPECT_EQ(r.out, crlf({kBanner, "", "Runtime error 029 at 0001:0001."}));
     }
@@ -466,13 +467,17 @@ namespace {
 TEST(WindowsBuild, AUtf8FileName) {
     WINDOWS_ONLY();
     TempFolder dir;
-    const std::string name = "\xc3\x9c" "bung-\xe6\x97\xa5\xe6\x9c\xac.wad";  // Übung-日本.wad
+    const std::string name =
+        "\xc3\x9c"
+        "bung-\xe6\x97\xa5\xe6\x9c\xac.wad";  // Übung-日本.wad
     dir.write(name, fixtureWad());
     const ProcessResult r = korva(dir, {name, "/D1"});
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> lines = splitLines(r.out);
     ASSERT_GT(lines.size(), 2u);
-    EXPECT_EQ(lines[2], "WAD file used: \xc3\x9c" "BUNG-\xe6\x97\xa5\xe6\x9c\xac.WAD");
+    EXPECT_EQ(lines[2],
+              "WAD file used: \xc3\x9c"
+              "BUNG-\xe6\x97\xa5\xe6\x9c\xac.WAD");
     const ProcessResult t = runExecutable(talmorixExecutable(), {name}, dir.path());
     EXPECT_EQ(splitLines(t.out)[2], "WAD file used: " + name);
     const ProcessResult report = korva(dir, {name, "/R\xe5\xa0\xb1\xe5\x91\x8a.txt", "/D1"});
@@ -510,8 +515,8 @@ TEST(WindowsBuild, Win32ErrorNumbers) {
     EXPECT_EQ(folder.status, 1);
     EXPECT_EQ(folder.out, crlf({kBanner, "", "Runtime error 001 at 0001:0002."}));
     // A pipe cannot seek: ERROR_SEEK_ON_DEVICE at the open.
-    const ProcessResult pipe = runProcess(
-        "/bin/sh", {"-c", "cat fixture.wad | " + launcher() + " " + kKorva + " /dev/stdin"}, dir.path());
+    const ProcessResult pipe =
+        runProcess("/bin/sh", {"-c", "cat fixture.wad | " + launcher() + " " + kKorva + " /dev/stdin"}, dir.path());
     EXPECT_EQ(pipe.status, 132);
     EXPECT_EQ(pipe.out, crlf({kBanner, "", "Runtime error 132 at 0001:0001."}));
 }

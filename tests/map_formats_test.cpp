@@ -51,11 +51,8 @@ std::vector<std::string> analysisOf(const Result& r, const std::string& map) {
 }
 
 std::vector<std::string> generalBlock(int things, int monsters) {
-    return {"",
-            "GENERAL MAP INFORMATION",
-            "Total number of things on the map:   " + std::to_string(things),
-            "Total number of monsters on the map: " + std::to_string(monsters),
-            ""};
+    return {"", "GENERAL MAP INFORMATION", "Total number of things on the map:   " + std::to_string(things),
+            "Total number of monsters on the map: " + std::to_string(monsters), ""};
 }
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -67,10 +64,10 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 
 Bytes hexenBesideDoom() {
     Bytes hexenThings = hexenThingsLump({
-        {-5, 7, 3004, 0x0107},         // a trooper on every skill, single-player
-        {1, 1, 3001, 0x0107 | 16},     // an imp: bit 16 is "dormant" here, not multiplayer
-        {2, 2, 9, 0x0007},             // a sergeant without the single-player bit: multiplayer only
-        {3, 3, 3005, 0x0103},          // a cacodemon absent on UV/NM
+        {-5, 7, 3004, 0x0107},      // a trooper on every skill, single-player
+        {1, 1, 3001, 0x0107 | 16},  // an imp: bit 16 is "dormant" here, not multiplayer
+        {2, 2, 9, 0x0007},          // a sergeant without the single-player bit: multiplayer only
+        {3, 3, 3005, 0x0103},       // a cacodemon absent on UV/NM
     });
     for (int i = 0; i < 7; ++i) hexenThings.push_back(0xEE);  // trailing bytes are ignored
     return WadBuilder()
@@ -122,10 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Switches, HexenFilterTest,
 TEST(HexenFormat, SectorsOfAHexenMapHaveTheDoomLayout) {
     const Result r = run(talmorix::runTalmorix, hexenBesideDoom());
     EXPECT_EQ(r.status, 0);
-    const std::vector<std::string> expected = {"Found map: MAP01", "Finding secrets for MAP01 of m.wad...", "",
-                                               "Secret sectors:",  "0",  "",
-                                               "Found map: MAP02", "Finding secrets for MAP02 of m.wad...", "",
-                                               "Secret sectors:",  "1",  ""};
+    const std::vector<std::string> expected = {
+        "Found map: MAP01", "Finding secrets for MAP01 of m.wad...", "", "Secret sectors:", "0", "",
+        "Found map: MAP02", "Finding secrets for MAP02 of m.wad...", "", "Secret sectors:", "1", ""};
     EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 5, r.lines.end()), expected);
 }
 
@@ -223,8 +219,7 @@ TEST_P(UdmfGrammarTest, ReadsTheThings) {
 const std::string kUv = "skill4 = true; single = true;";
 
 std::vector<std::string> found(int index, int x, int y) {
-    return {"Found item 3004 as #" + std::to_string(index) + " at X: " + std::to_string(x) +
-                " Y: " + std::to_string(y),
+    return {"Found item 3004 as #" + std::to_string(index) + " at X: " + std::to_string(x) + " Y: " + std::to_string(y),
             ""};
 }
 
@@ -270,12 +265,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          concat(found(2, INT32_MAX, INT32_MIN), found(3, 0, 0))),
                                   found(4, INT32_MAX, 0)),
                            5, 0)},
-        UdmfCase{"stringsWithEscapes",
-                 thingBlock("comment = \"a \\\" } ; { // /*\"; type = 3004; " + kUv) +
-                     "sidedef { texture = \"x\\\\\"; }",
-                 withFound(found(0, 0, 0), 1, 1)},
+        UdmfCase{
+            "stringsWithEscapes",
+            thingBlock("comment = \"a \\\" } ; { // /*\"; type = 3004; " + kUv) + "sidedef { texture = \"x\\\\\"; }",
+            withFound(found(0, 0, 0), 1, 1)},
         UdmfCase{"lastAssignmentWins",
-                 thingBlock("type = 3004; type = \"trooper\"; " + kUv) + thingBlock("type = 3001; type = 3004; " + kUv) +
+                 thingBlock("type = 3004; type = \"trooper\"; " + kUv) +
+                     thingBlock("type = 3001; type = 3004; " + kUv) +
                      thingBlock("type = 3004; skill4 = true; skill4 = 1; single = true;"),
                  withFound(concat(found(1, 0, 0), found(2, 0, 0)), 3, 1)},
         UdmfCase{"otherBlocksSkipped",
@@ -302,17 +298,16 @@ TEST_P(UdmfFilterTest, CountsBySkillAndSingle) {
     EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(1, GetParam().monsters));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, UdmfFilterTest,
-    testing::Values(UdmfFilterCase{"skill4 = true; single = true;", {"/D1"}, 1},
-                    UdmfFilterCase{"skill5 = true; single = true;", {"/D1"}, 1},
-                    UdmfFilterCase{"skill3 = true; single = true;", {"/D1"}, 0},
-                    UdmfFilterCase{"skill3 = true; single = true;", {"/D1", "/S"}, 1},
-                    UdmfFilterCase{"single = true;", {"/D1", "/S"}, 1},
-                    UdmfFilterCase{"skill4 = true; coop = true; dm = true;", {"/D1"}, 0},
-                    UdmfFilterCase{"skill4 = true; coop = true;", {"/D1", "/N"}, 1},
-                    UdmfFilterCase{"skill4 = true; single = false;", {"/D1", "/N"}, 1},
-                    UdmfFilterCase{"skill4 = \"true\"; single = true;", {"/D1"}, 0}));
+INSTANTIATE_TEST_SUITE_P(Keys, UdmfFilterTest,
+                         testing::Values(UdmfFilterCase{"skill4 = true; single = true;", {"/D1"}, 1},
+                                         UdmfFilterCase{"skill5 = true; single = true;", {"/D1"}, 1},
+                                         UdmfFilterCase{"skill3 = true; single = true;", {"/D1"}, 0},
+                                         UdmfFilterCase{"skill3 = true; single = true;", {"/D1", "/S"}, 1},
+                                         UdmfFilterCase{"single = true;", {"/D1", "/S"}, 1},
+                                         UdmfFilterCase{"skill4 = true; coop = true; dm = true;", {"/D1"}, 0},
+                                         UdmfFilterCase{"skill4 = true; coop = true;", {"/D1", "/N"}, 1},
+                                         UdmfFilterCase{"skill4 = true; single = false;", {"/D1", "/N"}, 1},
+                                         UdmfFilterCase{"skill4 = \"true\"; single = true;", {"/D1"}, 0}));
 
 struct InvalidCase {
     std::string label;
@@ -358,8 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InvalidCase{"keyNotIdentifier", "thing { 1x = 2; }", 1, 0},
                     InvalidCase{"globalWithoutValue", "namespace = ;", 1, 0},
                     InvalidCase{"endsAfterName", "thing { type = 3004; }\nthing\n", 3, 1},
-                    InvalidCase{"valueIsBrace", "thing { type = { }", 1, 0},
-                    InvalidCase{"strayClose", "}", 1, 0}),
+                    InvalidCase{"valueIsBrace", "thing { type = { }", 1, 0}, InvalidCase{"strayClose", "}", 1, 0}),
     [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.label; });
 
 // Tokens straddle the file's buffers everywhere when every platform read
@@ -441,13 +435,15 @@ TEST_P(CutTextmapTest, NeedingAByteBeyondTheFileIsError100) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, CutTextmapTest,
-    testing::Values(
-        CutCase{"inTheSecondBlock", thingBlock("type = 3004;") + thingBlock("type = 3004;"), 30,
-                concat(concat({""}, found(0, 0, 0)), {"Runtime error 100 at 0006:0001."}), 100},
-        CutCase{"invalidBeforeTheCut", "thing { ( " + std::string(100, ' '), 20,
-                {"", "The TEXTMAP of MAP01 is not valid UDMF (line 1).", ""}, 0},
-        CutCase{"completeTextCut", thingBlock("type = 3004;") + std::string(50, '\n'), 30,
-                concat(concat({""}, found(0, 0, 0)), {"Runtime error 100 at 0006:0001."}), 100}),
+    testing::Values(CutCase{"inTheSecondBlock", thingBlock("type = 3004;") + thingBlock("type = 3004;"), 30,
+                            concat(concat({""}, found(0, 0, 0)), {"Runtime error 100 at 0006:0001."}), 100},
+                    CutCase{"invalidBeforeTheCut",
+                            "thing { ( " + std::string(100, ' '),
+                            20,
+                            {"", "The TEXTMAP of MAP01 is not valid UDMF (line 1).", ""},
+                            0},
+                    CutCase{"completeTextCut", thingBlock("type = 3004;") + std::string(50, '\n'), 30,
+                            concat(concat({""}, found(0, 0, 0)), {"Runtime error 100 at 0006:0001."}), 100}),
     [](const testing::TestParamInfo<CutCase>& info) { return info.param.label; });
 
 TEST(UdmfReader, ASizeOfZeroOrLessIsAnEmptyText) {
@@ -461,9 +457,10 @@ TEST(UdmfReader, ASizeOfZeroOrLessIsAnEmptyText) {
 // ---- UDMF: talmorix ----
 
 TEST(UdmfSecrets, ListsTheSectorBlocksWithSpecialNine) {
-    const std::string text = "namespace = \"zdoom\";\nsector { special = 9; }\nthing { special = 9; }\n"
-                             "sector { special = 0; }\nsector { SPECIAL = 9; }\nsector { special = 9.0; }\n"
-                             "sector { special = 9; special = 25; }\nsector { special = 011; }\nsector { }\n";
+    const std::string text =
+        "namespace = \"zdoom\";\nsector { special = 9; }\nthing { special = 9; }\n"
+        "sector { special = 0; }\nsector { SPECIAL = 9; }\nsector { special = 9.0; }\n"
+        "sector { special = 9; special = 25; }\nsector { special = 011; }\nsector { }\n";
     const Result r = run(talmorix::runTalmorix, udmfWad(text));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 5, r.lines.end()),
@@ -498,16 +495,18 @@ TEST_P(UdmfWordTest, ClassifiesAsTheGrammarWritesIt) {
 }
 
 using Kind = wad::UdmfValue::Kind;
-INSTANTIATE_TEST_SUITE_P(
-    Words, UdmfWordTest,
-    testing::Values(WordCase{"0", Kind::Integer, 0}, WordCase{"-0", Kind::Integer, 0}, WordCase{"017", Kind::Integer, 15},
-                    WordCase{"0x1f", Kind::Integer, 31}, WordCase{"0x", Kind::Keyword, 0},
-                    WordCase{"2147483647", Kind::Integer, 2147483647}, WordCase{"2147483648", Kind::Keyword, 0},
-                    WordCase{"-2147483648", Kind::Integer, INT32_MIN}, WordCase{"-0x80000000", Kind::Integer, INT32_MIN},
-                    WordCase{"0x80000000", Kind::Keyword, 0}, WordCase{"1.", Kind::Float, 0},
-                    WordCase{"-1.25e+2", Kind::Float, 0}, WordCase{"1.e", Kind::Keyword, 0},
-                    WordCase{"1.0f", Kind::Keyword, 0}, WordCase{"+", Kind::Keyword, 0},
-                    WordCase{"True", Kind::Boolean, 0}, WordCase{"FALSE", Kind::Boolean, 0},
-                    WordCase{"yes", Kind::Keyword, 0}, WordCase{"", Kind::Keyword, 0}));
+INSTANTIATE_TEST_SUITE_P(Words, UdmfWordTest,
+                         testing::Values(WordCase{"0", Kind::Integer, 0}, WordCase{"-0", Kind::Integer, 0},
+                                         WordCase{"017", Kind::Integer, 15}, WordCase{"0x1f", Kind::Integer, 31},
+                                         WordCase{"0x", Kind::Keyword, 0},
+                                         WordCase{"2147483647", Kind::Integer, 2147483647},
+                                         WordCase{"2147483648", Kind::Keyword, 0},
+                                         WordCase{"-2147483648", Kind::Integer, INT32_MIN},
+                                         WordCase{"-0x80000000", Kind::Integer, INT32_MIN},
+                                         WordCase{"0x80000000", Kind::Keyword, 0}, WordCase{"1.", Kind::Float, 0},
+                                         WordCase{"-1.25e+2", Kind::Float, 0}, WordCase{"1.e", Kind::Keyword, 0},
+                                         WordCase{"1.0f", Kind::Keyword, 0}, WordCase{"+", Kind::Keyword, 0},
+                                         WordCase{"True", Kind::Boolean, 0}, WordCase{"FALSE", Kind::Boolean, 0},
+                                         WordCase{"yes", Kind::Keyword, 0}, WordCase{"", Kind::Keyword, 0}));
 
 }  // namespace

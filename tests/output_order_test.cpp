@@ -61,12 +61,12 @@ TEST_P(OutputOrderTest, ConsoleTextIsOutBeforeEveryFileCall) {
     EXPECT_LT(piped.fs.standardOutputWrites(), terminal.fs.standardOutputWrites());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, OutputOrderTest,
-    testing::Values(OrderCase{"korva", korva::runKorva, {"t.wad", "/D5", "/F3001"}},
-                    OrderCase{"korvaReport", korva::runKorva, {"t.wad", "/D5", "/Rr.txt", "/F3001"}},
-                    OrderCase{"talmorix", talmorix::runTalmorix, {"t.wad"}}),
-    [](const testing::TestParamInfo<OrderCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Runs, OutputOrderTest,
+                         testing::Values(OrderCase{"korva", korva::runKorva, {"t.wad", "/D5", "/F3001"}},
+                                         OrderCase{
+                                             "korvaReport", korva::runKorva, {"t.wad", "/D5", "/Rr.txt", "/F3001"}},
+                                         OrderCase{"talmorix", talmorix::runTalmorix, {"t.wad"}}),
+                         [](const testing::TestParamInfo<OrderCase>& info) { return info.param.label; });
 
 TEST(OutputOrder, EachMapIsOutBeforeTheNextReadOfTheWad) {
     const OrderRun run(OrderCase{"", korva::runKorva, {"t.wad", "/D1"}}, false);

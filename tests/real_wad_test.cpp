@@ -108,7 +108,8 @@ TEST_P(RealWadTest, KorvaReportsEveryMapWithEverySetOfSwitches) {
     }
     // One map alone, through a report file.
     const std::string& last = directory.mapsWithThings.back();
-    const ProcessResult one = runExecutable(korvaExecutable(), {path_, "/M" + last, "/D5", "/Rreport.txt"}, dir_.path());
+    const ProcessResult one =
+        runExecutable(korvaExecutable(), {path_, "/M" + last, "/D5", "/Rreport.txt"}, dir_.path());
     EXPECT_EQ(one.status, 0);
     const std::string report = readWholeFile(dir_ / "report.txt");
     EXPECT_EQ(linesAfter(report, "Analyzing things for ", "").size(), 1u);

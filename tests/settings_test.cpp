@@ -10,8 +10,8 @@ using korva::AnalyzerSettings;
 namespace korva {
 void PrintTo(const AnalyzerSettings& s, std::ostream* os) {
     *os << "{M=" << s.mapFilter << " F=" << s.findItemType << " A=" << s.ammoFromMonsters << " S=" << s.allSkills
-        << " N=" << s.netgameThings << " I=" << s.startupHealthAmmo
-        << " P=" << int(s.painElementalSouls) << " D=" << int(s.detailLevel) << "}";
+        << " N=" << s.netgameThings << " I=" << s.startupHealthAmmo << " P=" << int(s.painElementalSouls)
+        << " D=" << int(s.detailLevel) << "}";
 }
 }  // namespace korva
 
@@ -95,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    s.startupHealthAmmo = false;
                                })},
                     SwitchCase{{"/Me1m1"}, with([](AnalyzerSettings& s) { s.mapFilter = "e1m1"; })},
-                    SwitchCase{{"/Me1m1", "/M"}, kDefaults},
-                    SwitchCase{{"/Rout.txt"}, kDefaults},
+                    SwitchCase{{"/Me1m1", "/M"}, kDefaults}, SwitchCase{{"/Rout.txt"}, kDefaults},
                     SwitchCase{{"/R"}, kDefaults},
                     SwitchCase{{"/X", "/U", "/", "extra.txt", "", "S", "-D4"}, kDefaults}));
 
@@ -141,10 +140,21 @@ INSTANTIATE_TEST_SUITE_P(Names, DisplayNameTest,
                                          NameCase{"日本語のマップです.wad", "日本語のマップで.WAD"},
                                          NameCase{"😀😀😀😀😀😀😀😀😀", "😀😀😀😀😀😀😀😀.WAD"},
                                          // Any other byte is one character.
-                                         NameCase{"\xff\xfe\xc3" "abcdefg", "\xff\xfe\xc3" "ABCDE.WAD"},
-                                         NameCase{"\xc0\xaf" "abcdefg", "\xc0\xaf" "ABCDEF.WAD"},
-                                         NameCase{"\xed\xa0\x80" "abcdefg", "\xed\xa0\x80" "ABCDE.WAD"},
-                                         NameCase{"abcdefg\xe6\x97", "ABCDEFG\xe6" ".WAD"}));
+                                         NameCase{"\xff\xfe\xc3"
+                                                  "abcdefg",
+                                                  "\xff\xfe\xc3"
+                                                  "ABCDE.WAD"},
+                                         NameCase{"\xc0\xaf"
+                                                  "abcdefg",
+                                                  "\xc0\xaf"
+                                                  "ABCDEF.WAD"},
+                                         NameCase{"\xed\xa0\x80"
+                                                  "abcdefg",
+                                                  "\xed\xa0\x80"
+                                                  "ABCDE.WAD"},
+                                         NameCase{"abcdefg\xe6\x97",
+                                                  "ABCDEFG\xe6"
+                                                  ".WAD"}));
 
 TEST(UpperCase, ChangesOnlyAsciiLetters) { EXPECT_EQ(korva::upperCase("e1m1-map_01~{z}"), "E1M1-MAP_01~{Z}"); }
 

@@ -48,8 +48,8 @@ Bytes doomMap() {
 }
 
 Bytes hexenMap() {
-    return hexenThingsLump({{0, 0, 3001, 0x101}, {0, 0, 9, 0x102}, {10, 20, 3004, 0x104}, {0, 0, 3002, 0x107},
-                            {0, 0, 2007, 0x107}});
+    return hexenThingsLump(
+        {{0, 0, 3001, 0x101}, {0, 0, 9, 0x102}, {10, 20, 3004, 0x104}, {0, 0, 3002, 0x107}, {0, 0, 2007, 0x107}});
 }
 
 const std::string kUdmfMap =
@@ -154,10 +154,18 @@ json parseJson(const std::string& text) {
 
 // The count lines of a /D5 report: label to slot name.
 const std::map<std::string, std::string> kCountLabels = {
-    {"Troopers", "Troopers"},       {"Sergeants", "Sergeants"},   {"Imps", "Imps"},
-    {"Demons", "Demons"},           {"Cacodemons", "Cacodemons"}, {"Bullet Clips", "BulletClips"},
-    {"Lost Souls", "LostSouls"},    {"Pain Elementals", "PainElementals"}, {"Shotguns", "Shotguns"},
-    {"Berserk Packs", "BerserkPacks"}, {"Stimpaks", "Stimpaks"},  {"Blue Keys", "BlueKeys"},
+    {"Troopers", "Troopers"},
+    {"Sergeants", "Sergeants"},
+    {"Imps", "Imps"},
+    {"Demons", "Demons"},
+    {"Cacodemons", "Cacodemons"},
+    {"Bullet Clips", "BulletClips"},
+    {"Lost Souls", "LostSouls"},
+    {"Pain Elementals", "PainElementals"},
+    {"Shotguns", "Shotguns"},
+    {"Berserk Packs", "BerserkPacks"},
+    {"Stimpaks", "Stimpaks"},
+    {"Blue Keys", "BlueKeys"},
 };
 
 // The text report's figures of a map at /D5 /Lskill, by JSON key.
@@ -249,11 +257,17 @@ TEST_P(DocumentTest, CsvHoldsTheSameAsTheJson) {
     EXPECT_EQ(header[0], "wad");
     EXPECT_EQ(header[16], "BulletBoxes");
     EXPECT_EQ(header[70], "error");
-    const std::map<std::string, std::string> columns = {
-        {"monsters", "monsters"},         {"monster_strength", "monsterStrength"}, {"ammo_damage", "ammoDamage"},
-        {"health", "health"},             {"armor", "armor"},                      {"bullets", "bullets"},
-        {"shells", "shells"},             {"rockets", "rockets"},                  {"cells", "cells"},
-        {"hitpoints_per_health", "hitpointsPerHealth"}, {"hitpoints_per_ammo", "hitpointsPerAmmo"}};
+    const std::map<std::string, std::string> columns = {{"monsters", "monsters"},
+                                                        {"monster_strength", "monsterStrength"},
+                                                        {"ammo_damage", "ammoDamage"},
+                                                        {"health", "health"},
+                                                        {"armor", "armor"},
+                                                        {"bullets", "bullets"},
+                                                        {"shells", "shells"},
+                                                        {"rockets", "rockets"},
+                                                        {"cells", "cells"},
+                                                        {"hitpoints_per_health", "hitpointsPerHealth"},
+                                                        {"hitpoints_per_ammo", "hitpointsPerAmmo"}};
     for (size_t row = 1; row < rows->size(); ++row) {
         const CsvRow& fields = (*rows)[row];
         ASSERT_EQ(fields.size(), header.size());
@@ -403,8 +417,14 @@ TEST(Document, TheMessagesComeWithoutTheBanner) {
 }
 
 TEST(Document, AFailureLeavesThePartWrittenAndTheFailureLineOnALineOfItsOwn) {
-    Bytes wad = WadBuilder().marker("MAP01").lump("THINGS", doomMap()).marker("MAP02").lump("THINGS", doomMap())
-                    .size(1000).directoryFirst().build();
+    Bytes wad = WadBuilder()
+                    .marker("MAP01")
+                    .lump("THINGS", doomMap())
+                    .marker("MAP02")
+                    .lump("THINGS", doomMap())
+                    .size(1000)
+                    .directoryFirst()
+                    .build();
     const Result r = korvaRun(wad, {"/Ojson"});
     EXPECT_EQ(r.status, 100);
     const auto lines = r.lines();
@@ -452,10 +472,9 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
         EXPECT_FALSE(fs.hasFile("r.txt"));
         MemoryFileSystem t;
         EXPECT_EQ(talmorix::runTalmorix({argument}, t), 0);
-        EXPECT_EQ(t.standardOutputText(),
-                  crlf({talmorixBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
-                        "<wadname>  - the name of the WAD file to analyze",
-                        "[switches] - no switches are supported right now"}));
+        EXPECT_EQ(t.standardOutputText(), crlf({talmorixBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
+                                                "<wadname>  - the name of the WAD file to analyze",
+                                                "[switches] - no switches are supported right now"}));
     }
     MemoryFileSystem fs;
     EXPECT_EQ(korva::runKorva({"--version", "/D5"}, fs), 0);

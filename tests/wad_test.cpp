@@ -31,28 +31,24 @@ TEST_P(MapMarkerTest, RecognisesBothFormsOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, MapMarkerTest,
-                         testing::Values(MarkerCase{std::string("E1M1\0\0\0\0", 8), true, "E1M1"},
-                                         MarkerCase{std::string("MAP01\0\0\0", 8), true, "MAP01"},
-                                         MarkerCase{std::string("E2M9\0\0\0\0", 8), true, "E2M9"},
-                                         MarkerCase{std::string("EXMY\0\0\0\0", 8), true, "EXMY"},
-                                         MarkerCase{std::string("MAP\0\0\0\0\0", 8), true, "MAP"},
-                                         MarkerCase{std::string("E\0M\0\0\0\0\0", 8), true, "E"},
-                                         MarkerCase{std::string("MAPAB\0\0\0", 8), true, "MAPAB"},
-                                         MarkerCase{std::string("E1M10\0\0\0", 8), false, ""},
-                                         MarkerCase{std::string("MAPINFO\0", 8), false, ""},
-                                         MarkerCase{std::string("e1m1\0\0\0\0", 8), false, ""},
-                                         MarkerCase{std::string("map01\0\0\0", 8), false, ""},
-                                         MarkerCase{std::string("MAP01X\0\0", 8), false, ""},
-                                         MarkerCase{std::string("E1M1\0\0\0X", 8), false, ""},
-                                         // A non-zero byte at each position after the NUL.
-                                         MarkerCase{std::string("E1M1\0X\0\0", 8), false, ""},
-                                         MarkerCase{std::string("E1M1\0\0X\0", 8), false, ""},
-                                         MarkerCase{std::string("E\0M\0X\0\0\0", 8), false, ""},
-                                         MarkerCase{std::string("MAP01\0X\0", 8), false, ""},
-                                         MarkerCase{std::string("MAP01\0\0X", 8), false, ""},
-                                         MarkerCase{std::string("MAP\0\0X\0\0", 8), false, ""},
-                                         MarkerCase{std::string("THINGS\0\0", 8), false, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, MapMarkerTest,
+    testing::Values(
+        MarkerCase{std::string("E1M1\0\0\0\0", 8), true, "E1M1"},
+        MarkerCase{std::string("MAP01\0\0\0", 8), true, "MAP01"},
+        MarkerCase{std::string("E2M9\0\0\0\0", 8), true, "E2M9"},
+        MarkerCase{std::string("EXMY\0\0\0\0", 8), true, "EXMY"},
+        MarkerCase{std::string("MAP\0\0\0\0\0", 8), true, "MAP"},
+        MarkerCase{std::string("E\0M\0\0\0\0\0", 8), true, "E"},
+        MarkerCase{std::string("MAPAB\0\0\0", 8), true, "MAPAB"}, MarkerCase{std::string("E1M10\0\0\0", 8), false, ""},
+        MarkerCase{std::string("MAPINFO\0", 8), false, ""}, MarkerCase{std::string("e1m1\0\0\0\0", 8), false, ""},
+        MarkerCase{std::string("map01\0\0\0", 8), false, ""}, MarkerCase{std::string("MAP01X\0\0", 8), false, ""},
+        MarkerCase{std::string("E1M1\0\0\0X", 8), false, ""},
+        // A non-zero byte at each position after the NUL.
+        MarkerCase{std::string("E1M1\0X\0\0", 8), false, ""}, MarkerCase{std::string("E1M1\0\0X\0", 8), false, ""},
+        MarkerCase{std::string("E\0M\0X\0\0\0", 8), false, ""}, MarkerCase{std::string("MAP01\0X\0", 8), false, ""},
+        MarkerCase{std::string("MAP01\0\0X", 8), false, ""}, MarkerCase{std::string("MAP\0\0X\0\0", 8), false, ""},
+        MarkerCase{std::string("THINGS\0\0", 8), false, ""}));
 
 struct Call {
     std::string map;

@@ -58,11 +58,12 @@ LumpFormat lookAhead(WadFile& file, const uint8_t* entries, size_t next, size_t 
 
 bool DirectoryWalker::run(const std::string& path, const std::string& displayName, bool announceMaps,
                           const LumpName& handledLump, const LumpHandler& handler) {
-    return walk(path, displayName, announceMaps, handledLump,
-                [&](WadFile& file, const DirectoryEntry& entry, LumpFormat, const std::string& currentMap) {
-                    handler(file, entry, currentMap);
-                },
-                false);
+    return walk(
+        path, displayName, announceMaps, handledLump,
+        [&](WadFile& file, const DirectoryEntry& entry, LumpFormat, const std::string& currentMap) {
+            handler(file, entry, currentMap);
+        },
+        false);
 }
 
 bool DirectoryWalker::runMapLumps(const std::string& path, const std::string& displayName, bool announceMaps,

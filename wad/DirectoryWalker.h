@@ -25,8 +25,7 @@ using LumpHandler = std::function<void(WadFile&, const DirectoryEntry&, const st
 // of the directory.  A TEXTMAP lump is UDMF text.
 enum class LumpFormat { Doom, Hexen, Textmap };
 
-using MapLumpHandler =
-    std::function<void(WadFile&, const DirectoryEntry&, LumpFormat, const std::string& currentMap)>;
+using MapLumpHandler = std::function<void(WadFile&, const DirectoryEntry&, LumpFormat, const std::string& currentMap)>;
 
 class DirectoryWalker {
 public:

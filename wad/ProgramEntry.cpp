@@ -106,8 +106,7 @@ int bareFailure(FileSystem& fileSystem, const RuntimeError& error) {
 
 }  // namespace
 
-int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments,
-               FileSystem& fileSystem) {
+int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& fileSystem) {
     const RuntimeError outOfMemory(fileSystem.outOfMemoryError(), Site::OutOfMemory);
     std::unique_ptr<ReportOutput> out;
     try {

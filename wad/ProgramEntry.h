@@ -30,8 +30,7 @@ struct ProgramDescription {
 // Runs the program over a file system; returns the exit status: the body's,
 // or the error number of a failure.  Every operation on the WAD goes
 // through a layer that first hands pending console text to the system.
-int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments,
-               FileSystem& fileSystem);
+int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& fileSystem);
 
 using ProgramRunner = int (*)(const std::vector<std::string>& arguments, FileSystem& fileSystem);
 

@@ -46,15 +46,15 @@ inline char* putNumber(char* p, int32_t value) {
         v = 0u - v;
     }
     const size_t digits = v < 10u           ? 1
-                          : v < 100u         ? 2
-                          : v < 1000u        ? 3
-                          : v < 10000u       ? 4
-                          : v < 100000u      ? 5
-                          : v < 1000000u     ? 6
-                          : v < 10000000u    ? 7
-                          : v < 100000000u   ? 8
-                          : v < 1000000000u  ? 9
-                                             : 10;
+                          : v < 100u        ? 2
+                          : v < 1000u       ? 3
+                          : v < 10000u      ? 4
+                          : v < 100000u     ? 5
+                          : v < 1000000u    ? 6
+                          : v < 10000000u   ? 7
+                          : v < 100000000u  ? 8
+                          : v < 1000000000u ? 9
+                                            : 10;
     char* end = p + digits;
     char* q = end;
     while (v >= 100) {

@@ -124,8 +124,8 @@ inline bool shortAssignment(const uint8_t* p, size_t& keyStart, size_t& keyLengt
     // Letters: bit 5 set makes A-Z a-z.
     const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
     const __m128i lowerDiff = _mm_sub_epi8(lower, _mm_set1_epi8('a'));
-    const __m128i letters = _mm_or_si128(
-        _mm_cmpeq_epi8(_mm_min_epu8(lowerDiff, _mm_set1_epi8('z' - 'a')), lowerDiff), is('_'));
+    const __m128i letters =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(lowerDiff, _mm_set1_epi8('z' - 'a')), lowerDiff), is('_'));
     const uint32_t identStart = mask(letters);
     const uint32_t ident = mask(_mm_or_si128(letters, within('0', '9')));
     const uint32_t word = ~(space | equals | semicolons | others) & 0xFFFFu;

@@ -23,8 +23,8 @@ namespace wad {
 struct UdmfValue {
     enum class Kind { Integer, Float, String, Keyword, Boolean };
     Kind kind = Kind::Keyword;
-    int32_t integer = 0;  // an Integer
-    double real = 0.0;    // a Float, the nearest double
+    int32_t integer = 0;   // an Integer
+    double real = 0.0;     // a Float, the nearest double
     bool boolean = false;  // a Boolean: the keyword true or false
 };
 
