@@ -139,7 +139,7 @@ int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileS
 
     wad::DirectoryWalker walker(fileSystem, out);
     if (text) {
-        walker.runMapLumps(
+        walker.run(
             wadArgument, analysis.displayName, analysis.settings.mapFilter.empty(), wad::makeLumpName("THINGS"),
             [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
                 const std::string& currentMap) { analyzeThingsLump(analysis, out, file, entry, format, currentMap); });
@@ -149,13 +149,12 @@ int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileS
     walker.writeHeaderLines(false);
     const std::unique_ptr<MapDocument> document = makeDocument(outputFormat, out);
     DocumentHead head{analysis.displayName, 0, analysis.settings};
-    const bool wadFile =
-        walker.runMapLumps(wadArgument, analysis.displayName, false, wad::makeLumpName("THINGS"),
-                           [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
-                               const std::string& currentMap) {
-                               head.lumps = walker.lumpCount();
-                               documentThingsLump(analysis, *document, head, file, entry, format, currentMap);
-                           });
+    const bool wadFile = walker.run(wadArgument, analysis.displayName, false, wad::makeLumpName("THINGS"),
+                                    [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
+                                        const std::string& currentMap) {
+                                        head.lumps = walker.lumpCount();
+                                        documentThingsLump(analysis, *document, head, file, entry, format, currentMap);
+                                    });
     if (wadFile) {
         head.lumps = walker.lumpCount();
         document->finish(head);

@@ -1,7 +1,6 @@
 #include "Tally.h"
 
 #include <cmath>
-#include <stdexcept>
 
 namespace korva {
 
@@ -120,60 +119,57 @@ inline void reportAt(FoundThings& found, uint32_t index, const uint8_t* record) 
 }
 
 // The lump is read in runs of whole records straight out of the file's
-// buffer.  kFilters tables are counted in one pass.  One filter (a text
-// report) counts into four counter sets in turn, so that records of the
-// same kind in a row do not wait on each other's increment.
-template <const RecordLayout& kLayout, bool kFind, size_t kFilters>
-void countRecords(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
-                  FoundThings& found, std::span<TallyTable> tables) {
-    constexpr size_t kSets = kFilters == 1 ? 4 : kFilters;
-    uint32_t counter[kSets][kCounters] = {};
-    ThingFilter filter[kFilters];
-    for (size_t f = 0; f < kFilters; ++f) filter[f] = filters[f];
+// buffer: each run goes to visit(records, count, index of the first).
+template <const RecordLayout& kLayout, typename Visit>
+void forEachRun(wad::WadFile& file, int32_t thingCount, Visit visit) {
     uint32_t index = 0;
     const auto total = static_cast<uint32_t>(thingCount);
     while (index < total) {
         const uint8_t* records = nullptr;
         const size_t run = file.viewRecords(kLayout.size, total - index, records, wad::Site::ThingsRecord);
-        const uint8_t* record = records;
+        visit(records, run, index);
+        index += static_cast<uint32_t>(run);
+    }
+}
+
+// One filter (a text report).  The records are counted into four counter
+// sets in turn, so that records of the same kind in a row do not wait on
+// each other's increment.
+template <const RecordLayout& kLayout, bool kFind>
+void countRecords(wad::WadFile& file, int32_t thingCount, ThingFilter filter, int32_t findItemType, FoundThings& found,
+                  TallyTable& table) {
+    uint32_t counter[4][kCounters] = {};
+    forEachRun<kLayout>(file, thingCount, [&](const uint8_t* record, size_t run, uint32_t index) {
         size_t r = 0;
-        if constexpr (kFilters == 1) {
-            for (; r + 4 <= run; r += 4, record += 4 * kLayout.size) {
-                if constexpr (kFind) {
-                    // One test for the four records; a match reports them in order.
-                    const bool any = (typeAt<kLayout>(record) == findItemType) |
-                                     (typeAt<kLayout>(record + kLayout.size) == findItemType) |
-                                     (typeAt<kLayout>(record + 2 * kLayout.size) == findItemType) |
-                                     (typeAt<kLayout>(record + 3 * kLayout.size) == findItemType);
-                    if (any) {
-                        for (size_t k = 0; k < 4; ++k)
-                            if (typeAt<kLayout>(record + k * kLayout.size) == findItemType)
-                                reportAt<kLayout>(found, index + static_cast<uint32_t>(r + k),
-                                                  record + k * kLayout.size);
-                    }
+        for (; r + 4 <= run; r += 4, record += 4 * kLayout.size) {
+            if constexpr (kFind) {
+                // One test for the four records; a match reports them in order.
+                const bool any = (typeAt<kLayout>(record) == findItemType) |
+                                 (typeAt<kLayout>(record + kLayout.size) == findItemType) |
+                                 (typeAt<kLayout>(record + 2 * kLayout.size) == findItemType) |
+                                 (typeAt<kLayout>(record + 3 * kLayout.size) == findItemType);
+                if (any) {
+                    for (size_t k = 0; k < 4; ++k)
+                        if (typeAt<kLayout>(record + k * kLayout.size) == findItemType)
+                            reportAt<kLayout>(found, index + static_cast<uint32_t>(r + k), record + k * kLayout.size);
                 }
-                countAt<kLayout>(counter[0], record, filter[0]);
-                countAt<kLayout>(counter[1], record + kLayout.size, filter[0]);
-                countAt<kLayout>(counter[2], record + 2 * kLayout.size, filter[0]);
-                countAt<kLayout>(counter[3], record + 3 * kLayout.size, filter[0]);
             }
+            countAt<kLayout>(counter[0], record, filter);
+            countAt<kLayout>(counter[1], record + kLayout.size, filter);
+            countAt<kLayout>(counter[2], record + 2 * kLayout.size, filter);
+            countAt<kLayout>(counter[3], record + 3 * kLayout.size, filter);
         }
         for (; r < run; ++r, record += kLayout.size) {
             if constexpr (kFind) {
                 if (typeAt<kLayout>(record) == findItemType)
                     reportAt<kLayout>(found, index + static_cast<uint32_t>(r), record);
             }
-            for (size_t f = 0; f < kFilters; ++f) countAt<kLayout>(counter[f], record, filter[f]);
+            countAt<kLayout>(counter[0], record, filter);
         }
-        index += static_cast<uint32_t>(run);
-    }
-    for (size_t f = 0; f < kFilters; ++f) {
-        for (const TypeSlot& counted : kCountedTypes) {
-            const auto slot = static_cast<size_t>(counted.slot);
-            uint32_t sum = counter[f][slot];
-            if constexpr (kFilters == 1) sum += counter[1][slot] + counter[2][slot] + counter[3][slot];
-            tables[f][slot] = static_cast<int32_t>(sum);
-        }
+    });
+    for (const TypeSlot& counted : kCountedTypes) {
+        const auto slot = static_cast<size_t>(counted.slot);
+        table[slot] = static_cast<int32_t>(counter[0][slot] + counter[1][slot] + counter[2][slot] + counter[3][slot]);
     }
 }
 
@@ -188,12 +184,7 @@ void countByFlagClass(wad::WadFile& file, int32_t thingCount, std::span<const Th
     constexpr uint16_t kSkillBits = kFlagEasy | kFlagMedium | kFlagUltraViolence;
     constexpr size_t kClasses = 16;
     uint32_t counter[kClasses][kExcludedOffset] = {};
-    uint32_t index = 0;
-    const auto total = static_cast<uint32_t>(thingCount);
-    while (index < total) {
-        const uint8_t* records = nullptr;
-        const size_t run = file.viewRecords(kLayout.size, total - index, records, wad::Site::ThingsRecord);
-        const uint8_t* record = records;
+    forEachRun<kLayout>(file, thingCount, [&](const uint8_t* record, size_t run, uint32_t index) {
         for (size_t r = 0; r < run; ++r, record += kLayout.size) {
             const uint16_t type = wad::readLe16(record + kLayout.type);
             const uint16_t flags = wad::readLe16(record + kLayout.flags);
@@ -204,10 +195,9 @@ void countByFlagClass(wad::WadFile& file, int32_t thingCount, std::span<const Th
             const size_t flagClass = (flags & kSkillBits) | static_cast<size_t>((flags & kMultiplayerBit) != 0) << 3;
             ++counter[flagClass][slotForThingType(type)];
         }
-        index += static_cast<uint32_t>(run);
-    }
+    });
+    static_assert((kSkillBits | kFlagNetgameOnly | kHexenFlagSingle) == 0x117);
     for (size_t f = 0; f < filters.size(); ++f) {
-        static_assert((kSkillBits | kFlagNetgameOnly | kHexenFlagSingle) == 0x117);
         for (size_t c = 0; c < kClasses; ++c) {
             const auto flags = static_cast<uint16_t>((c & kSkillBits) | ((c & 8) ? kMultiplayerBit : 0));
             if (isThingExcluded(flags, filters[f])) continue;
@@ -219,32 +209,29 @@ void countByFlagClass(wad::WadFile& file, int32_t thingCount, std::span<const Th
     }
 }
 
-template <const RecordLayout& kLayout, size_t kFilters>
-void countFiltered(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
-                   FoundThings& found, std::span<TallyTable> tables) {
-    // The find test is made only when a type is searched for; the choice is
-    // fixed for the lump, so it is made once, outside the record loop.
-    if constexpr (kFilters > 1) {
-        if (findItemType >= 0)
-            countByFlagClass<kLayout, true>(file, thingCount, filters, findItemType, found, tables);
-        else
-            countByFlagClass<kLayout, false>(file, thingCount, filters, findItemType, found, tables);
-    } else if (findItemType >= 0) {
-        countRecords<kLayout, true, kFilters>(file, thingCount, filters, findItemType, found, tables);
-    } else {
-        countRecords<kLayout, false, kFilters>(file, thingCount, filters, findItemType, found, tables);
-    }
-}
-
 template <const RecordLayout& kLayout>
 void countLayout(wad::WadFile& file, int32_t thingCount, std::span<const ThingFilter> filters, int32_t findItemType,
                  FoundThings& found, std::span<TallyTable> tables) {
-    switch (filters.size()) {
-        case 1: countFiltered<kLayout, 1>(file, thingCount, filters, findItemType, found, tables); break;
-        case 3: countFiltered<kLayout, 3>(file, thingCount, filters, findItemType, found, tables); break;
-        default: throw std::invalid_argument("one or three filters");
+    // The find test is made only when a type is searched for; the choice is
+    // fixed for the lump, so it is made once, outside the record loop.
+    const bool find = findItemType >= 0;
+    if (filters.size() == 1) {
+        if (find)
+            countRecords<kLayout, true>(file, thingCount, filters[0], findItemType, found, tables[0]);
+        else
+            countRecords<kLayout, false>(file, thingCount, filters[0], findItemType, found, tables[0]);
+    } else if (find) {
+        countByFlagClass<kLayout, true>(file, thingCount, filters, findItemType, found, tables);
+    } else {
+        countByFlagClass<kLayout, false>(file, thingCount, filters, findItemType, found, tables);
     }
 }
+
+constexpr auto kCountedSlots = [] {
+    std::array<bool, kTallySlotCount> counted{};
+    for (const TypeSlot& entry : kCountedTypes) counted[static_cast<size_t>(entry.slot)] = true;
+    return counted;
+}();
 
 }  // namespace
 
@@ -317,11 +304,7 @@ std::string_view tallySlotName(size_t slot) {
     return slot < kTallySlotCount ? kNames[slot] : std::string_view();
 }
 
-bool isCountedSlot(size_t slot) {
-    for (const TypeSlot& counted : kCountedTypes)
-        if (static_cast<size_t>(counted.slot) == slot) return true;
-    return false;
-}
+bool isCountedSlot(size_t slot) { return slot < kCountedSlots.size() && kCountedSlots[slot]; }
 
 uint8_t slotForThingType(uint32_t type) { return type < kSlotByType.size() ? kSlotByType[type] : kNoSlot; }
 

@@ -94,14 +94,14 @@ int findSecrets(const std::vector<std::string>& arguments, wad::FileSystem& file
     const std::string& wadName = arguments.front();
     wad::DirectoryWalker walker(fileSystem, out);
     // SECTORS lumps of Hexen-format maps have the DOOM layout.
-    walker.runMapLumps(wadName, wadName, true, wad::makeLumpName("SECTORS"),
-                       [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
-                           const std::string& currentMap) {
-                           if (format == wad::LumpFormat::Textmap)
-                               findTextmapSecrets(out, wadName, file, entry, currentMap);
-                           else
-                               findSecretSectors(out, wadName, file, entry, currentMap);
-                       });
+    walker.run(wadName, wadName, true, wad::makeLumpName("SECTORS"),
+               [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
+                   const std::string& currentMap) {
+                   if (format == wad::LumpFormat::Textmap)
+                       findTextmapSecrets(out, wadName, file, entry, currentMap);
+                   else
+                       findSecretSectors(out, wadName, file, entry, currentMap);
+               });
     return 0;
 }
 

@@ -71,17 +71,18 @@ struct Walk {
         wad::ReportOutput out(fs);
         try {
             wad::DirectoryWalker walker(fs, out);
-            result = walker.run("test.wad", "TEST.WAD", announce, wad::makeLumpName(handled),
-                                [&](wad::WadFile& file, const wad::DirectoryEntry& entry, const std::string& map) {
-                                    std::string first;
-                                    if (entry.size >= 2) {
-                                        file.seek(entry.filePos);
-                                        const uint8_t* b = file.view(2, wad::Site::ThingsRecord);
-                                        first = std::string(b, b + 2);
-                                    }
-                                    calls.push_back({map, entry.filePos, entry.size, first});
-                                    out.line("handled");
-                                });
+            result = walker.run(
+                "test.wad", "TEST.WAD", announce, wad::makeLumpName(handled),
+                [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat, const std::string& map) {
+                    std::string first;
+                    if (entry.size >= 2) {
+                        file.seek(entry.filePos);
+                        const uint8_t* b = file.view(2, wad::Site::ThingsRecord);
+                        first = std::string(b, b + 2);
+                    }
+                    calls.push_back({map, entry.filePos, entry.size, first});
+                    out.line("handled");
+                });
             out.finish();
         } catch (const wad::RuntimeError& e) {
             error = e.errorNumber();

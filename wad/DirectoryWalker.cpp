@@ -58,21 +58,6 @@ LumpFormat lookAhead(WadFile& file, const uint8_t* entries, size_t next, size_t 
 
 bool DirectoryWalker::run(const std::string& path, const std::string& displayName, bool announceMaps,
                           const LumpName& handledLump, const LumpHandler& handler) {
-    return walk(
-        path, displayName, announceMaps, handledLump,
-        [&](WadFile& file, const DirectoryEntry& entry, LumpFormat, const std::string& currentMap) {
-            handler(file, entry, currentMap);
-        },
-        false);
-}
-
-bool DirectoryWalker::runMapLumps(const std::string& path, const std::string& displayName, bool announceMaps,
-                                  const LumpName& handledLump, const MapLumpHandler& handler) {
-    return walk(path, displayName, announceMaps, handledLump, handler, true);
-}
-
-bool DirectoryWalker::walk(const std::string& path, const std::string& displayName, bool announceMaps,
-                           const LumpName& handledLump, const MapLumpHandler& handler, bool mapLumps) {
     std::unique_ptr<InputFile> input;
     if (const int error = fileSystem_.openInput(path, input); error != 0) throw RuntimeError(error, Site::WadOpen);
     // A WAD is read through its directory, which needs seeks: a pipe fails here.
@@ -133,14 +118,13 @@ bool DirectoryWalker::walk(const std::string& path, const std::string& displayNa
                 }
             }
             const uint64_t word = nameWord(name);
-            const bool textmap = mapLumps && word == kTextmap;
+            const bool textmap = word == kTextmap;
             if (word == handledName || textmap) {
                 const auto resumePosition = static_cast<uint32_t>(runStart + done * kDirectoryEntrySize);
                 const DirectoryEntry entry = decodeDirectoryEntry(bytes);
-                LumpFormat format = LumpFormat::Textmap;
-                if (!textmap)
-                    format = mapLumps ? lookAhead(file, entries, done, run, remaining - static_cast<uint32_t>(done))
-                                      : LumpFormat::Doom;
+                const LumpFormat format =
+                    textmap ? LumpFormat::Textmap
+                            : lookAhead(file, entries, done, run, remaining - static_cast<uint32_t>(done));
                 handler(file, entry, format, currentMap);
                 file.seek(resumePosition);
                 break;

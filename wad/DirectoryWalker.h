@@ -14,10 +14,6 @@
 
 namespace wad {
 
-// Called with the open file, the handled entry and the current map's name
-// (empty before the first map marker).  It may leave the position anywhere.
-using LumpHandler = std::function<void(WadFile&, const DirectoryEntry&, const std::string& currentMap)>;
-
 // The map format that a handed-over lump belongs to.  A lump is in Hexen
 // format when a BEHAVIOR entry follows it before the first entry that is
 // not one of the map's binary lumps (LINEDEFS, SIDEDEFS, VERTEXES, SEGS,
@@ -25,7 +21,10 @@ using LumpHandler = std::function<void(WadFile&, const DirectoryEntry&, const st
 // of the directory.  A TEXTMAP lump is UDMF text.
 enum class LumpFormat { Doom, Hexen, Textmap };
 
-using MapLumpHandler = std::function<void(WadFile&, const DirectoryEntry&, LumpFormat, const std::string& currentMap)>;
+// Called with the open file, the handled entry, its map format and the
+// current map's name (empty before the first map marker).  It may leave
+// the position anywhere.
+using LumpHandler = std::function<void(WadFile&, const DirectoryEntry&, LumpFormat, const std::string& currentMap)>;
 
 class DirectoryWalker {
 public:
@@ -39,20 +38,14 @@ public:
     // The header's lump count, once the walk has read it.
     int32_t lumpCount() const { return lumpCount_; }
 
-    // Returns false when the file is not a WAD file (its message written),
-    // true when the whole directory was walked.  Failures throw RuntimeError.
+    // Hands every entry named handledLump, and every TEXTMAP, to the
+    // handler.  Returns false when the file is not a WAD file (its message
+    // written), true when the whole directory was walked.  Failures throw
+    // RuntimeError.
     bool run(const std::string& path, const std::string& displayName, bool announceMaps, const LumpName& handledLump,
              const LumpHandler& handler);
 
-    // The same, telling the handler each lump's map format; every TEXTMAP
-    // lump is handed over too.
-    bool runMapLumps(const std::string& path, const std::string& displayName, bool announceMaps,
-                     const LumpName& handledLump, const MapLumpHandler& handler);
-
 private:
-    bool walk(const std::string& path, const std::string& displayName, bool announceMaps, const LumpName& handledLump,
-              const MapLumpHandler& handler, bool mapLumps);
-
     FileSystem& fileSystem_;
     ReportOutput& out_;
     bool headerLines_ = true;

@@ -44,7 +44,6 @@ public:
         if (error == 0) file = std::make_unique<ConsoleFirstInput>(std::move(opened), out_);
         return error;
     }
-    // Report files are made by ReportOutput itself, which flushes the console first.
     int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override {
         out_.flushConsole();
         return files_.createOutput(path, file);

@@ -4,10 +4,6 @@
 
 namespace wad {
 
-namespace {
-constexpr size_t kBufferSize = 64 * 1024;
-}  // namespace
-
 std::unique_ptr<ReportOutput::Buffer> ReportOutput::makeBuffer(OutputFile& file, std::unique_ptr<OutputFile> owned,
                                                                bool reportFile) {
     auto buffer = std::make_unique<Buffer>();
@@ -15,9 +11,7 @@ std::unique_ptr<ReportOutput::Buffer> ReportOutput::makeBuffer(OutputFile& file,
     buffer->owned = std::move(owned);
     buffer->reportFile = reportFile;
     buffer->lineByLine = file.isTerminal();
-    buffer->storage = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    buffer->bytes = buffer->storage.get();
-    buffer->capacity = kBufferSize;
+    buffer->bytes = std::make_unique_for_overwrite<char[]>(kBufferSize);
     return buffer;
 }
 
@@ -31,12 +25,11 @@ ReportOutput::~ReportOutput() = default;
 void ReportOutput::writeLong(std::string_view text) {
     Buffer& b = *current_;
     flushBuffer(b);
-    if (text.size() <= b.capacity) {
-        std::memcpy(b.bytes, text.data(), text.size());
+    if (text.size() <= kBufferSize) {
+        std::memcpy(b.bytes.get(), text.data(), text.size());
         b.size = text.size();
     } else {
         if (b.reportFile) flushConsole();
-        b.lastWritten = text.back();
         writeOut(b, text.data(), text.size());
     }
 }
@@ -46,12 +39,13 @@ void ReportOutput::flushBuffer(Buffer& buffer) {
     if (size == 0) return;
     // What a failed write held is lost; the buffer is empty either way.
     buffer.size = 0;
-    buffer.lastWritten = buffer.bytes[size - 1];
     if (buffer.reportFile) flushConsole();
-    writeOut(buffer, buffer.bytes, size);
+    writeOut(buffer, buffer.bytes.get(), size);
 }
 
 void ReportOutput::writeOut(Buffer& buffer, const char* text, size_t size) {
+    if (size == 0) return;
+    buffer.lastWritten = text[size - 1];
     size_t done = 0;
     while (done < size) {
         const long long put = buffer.file->write(reinterpret_cast<const uint8_t*>(text) + done, size - done);

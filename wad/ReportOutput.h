@@ -80,6 +80,8 @@ class ReportOutput {
 public:
     // The room that beginLine guarantees.
     static constexpr size_t kMaxLine = 512;
+    // The text held for one destination before it is written out.
+    static constexpr size_t kBufferSize = 64 * 1024;
 
     explicit ReportOutput(FileSystem& fileSystem);
     ~ReportOutput();
@@ -89,8 +91,8 @@ public:
     // Pieces of a line, written one after another with nothing between.
     void write(std::string_view text) {
         Buffer& b = *current_;
-        if (text.size() <= b.capacity - b.size) {
-            char* p = b.bytes + b.size;
+        if (text.size() <= kBufferSize - b.size) {
+            char* p = b.bytes.get() + b.size;
             // Pieces are mostly a few bytes long: copied in place, without a call.
             if (text.size() <= 16) {
                 for (size_t i = 0; i < text.size(); ++i) p[i] = text[i];
@@ -104,7 +106,7 @@ public:
     }
     void write(int32_t value) {
         char* p = beginPiece(11);
-        current_->size = static_cast<size_t>(putNumber(p, value) - current_->bytes);
+        current_->size = static_cast<size_t>(putNumber(p, value) - current_->bytes.get());
     }
     // Ends the line with CR LF.
     void endLine() {
@@ -121,7 +123,7 @@ public:
     // the line, which the caller has ended with putLineEnd.
     char* beginLine() { return beginPiece(kMaxLine); }
     void commitLine(char* end) {
-        current_->size = static_cast<size_t>(end - current_->bytes);
+        current_->size = static_cast<size_t>(end - current_->bytes.get());
         if (current_->lineByLine) flushBuffer(*current_);
     }
 
@@ -135,9 +137,6 @@ public:
     // empties the named file and points the stream at it.  An empty path
     // points the stream back at standard output.
     void redirect(const std::string& path);
-
-    // True while the stream points at a report file.
-    bool toReportFile() const { return current_ != console_.get(); }
 
     // Writes out everything pending and closes a report file.
     void finish();
@@ -153,17 +152,15 @@ private:
         std::unique_ptr<OutputFile> owned;  // a report file; standard output is not owned
         bool reportFile = false;
         bool lineByLine = false;
-        std::unique_ptr<char[]> storage;
-        char* bytes = nullptr;
-        size_t capacity = 0;
+        std::unique_ptr<char[]> bytes;  // kBufferSize of them
         size_t size = 0;
         char lastWritten = '\n';  // the last byte handed to the system
     };
 
     char* beginPiece(size_t room) {
         Buffer& b = *current_;
-        if (room > b.capacity - b.size) flushBuffer(b);
-        return b.bytes + b.size;
+        if (room > kBufferSize - b.size) flushBuffer(b);
+        return b.bytes.get() + b.size;
     }
     void writeLong(std::string_view text);
     void flushBuffer(Buffer& buffer);
