@@ -395,6 +395,66 @@ TEST(UdmfReader, ALumpLargerThanTheBuffers) {
     EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(40000, 40000));
 }
 
+// The reader takes a fast path wherever the buffer holds plenty of bytes
+// ahead, and its token loop elsewhere (reads of a byte at a time never
+// give it enough).  Each text here is padded so that the fast path reads
+// it, shifted across its 16-byte loads, and must read exactly as the token
+// loop does: the same finds, totals and invalid lines in both programs.
+TEST(UdmfReader, TheFastPathReadsAsTheTokenLoop) {
+    const std::string uv = " skill4 = true; single = true;";
+    const std::vector<std::string> texts = {
+        "thing { type = 3004; x = 1; y = 2;" + uv + " }",
+        "thing\n{\nx = 1056.000;\ny = -3648.000;\nangle = 90;\ntype = 3004;\nskill4 = true;\nsingle = true;\n}\n",
+        "thing{type=3004;skill4=true;single=true;x=-5.5;y=+7;}",
+        "thing {\n\ttype\t=\t3004 ;\r\n skill4 =\vtrue;\f single= true ;}",
+        "thing { Type = 3004; SKILL4 = TRUE; sInGlE = tRuE; X = 0x10; }",
+        "thing { type = 3004;" + uv + " x = 123456789012; y = 0x7FFFFFFF; }",
+        "thing { averyveryverylongkeyname = 1; type = 3004; skillfour = true;" + uv + " }",
+        "thing { type = 3004;" + uv + " comment = \"a;b=c}\"; x = 2; note = \"q\\\"r\"; y = 3; }",
+        "thing { type = 3004; skill4 = \"true\"; single = true; }",
+        "thing { type = 3004;" + uv + " x = 1//c\n; y = 2/*c*/; }",
+        "thing { type = 3004;" + uv + " x = a/b; y = #$%&<|!; }",
+        "thing { _x = 1; x_ = 2; type = 3004;" + uv + " x1 = 5; }",
+        "thing { type\n=\n3004\n;\n skill4\n=\ntrue\n;\nsingle = true; }",
+        "thing { type = 3004; x = \x01\x7f\x80; y = 1e5; }",
+        "vertex { x = 3004; } thing { type = 3004;" + uv + " } sector { special = 9; }",
+        "sector { special = 9; texturefloor = \"FLAT1\"; } sector { special = 09; } sector { SPECIAL = 0x9; }",
+        // Invalid texts.
+        "thing { type = 3004; 9x = 1; }",
+        "thing { type = 3004; ty pe = 1; }",
+        "thing { type = = 3004; }",
+        "thing { type = 3004 3005; }",
+        "thing{x = 1 2;type = 3004;}",
+        "thing{x=1 2;}",
+        "thing{t x=1;}",
+        "thing { type = 3004;; }",
+        "thing { type = 3004;" + uv + " }}",
+        "thing { type = 3004 }",
+        "thing { = 3004; }",
+        "thing { type = 3004; x = (1); }",
+        "thing { type = 3004; x = 'a'; }",
+        "thing { type = 3004; key\x01 = 1; }",
+        "thing { type = 3004; sk\xc3\xa9ll4 = true; }",
+        "thing { type = 3004; skill\x11 = true; single = true; }",
+        "thing { type = 3004; x = \"open; }",
+        "thing { type = 3004; x = 1; /* open }",
+        "thing { type = 3004; x = {; }",
+    };
+    for (const std::string& text : texts) {
+        for (size_t shift = 0; shift < 17; ++shift) {
+            SCOPED_TRACE(text + " shifted by " + std::to_string(shift));
+            const Bytes wad = udmfWad(std::string(shift, ' ') + text + std::string(700, ' '));
+            const Result fast = korvaRun(wad, {"/D1", "/F3004"});
+            const Result tokens = korvaRun(wad, {"/D1", "/F3004"}, 1);
+            ASSERT_EQ(fast.lines, tokens.lines);
+            ASSERT_EQ(fast.status, tokens.status);
+            const Result fastSecrets = run(talmorix::runTalmorix, wad);
+            const Result tokenSecrets = run(talmorix::runTalmorix, wad, {}, 1);
+            ASSERT_EQ(fastSecrets.lines, tokenSecrets.lines);
+        }
+    }
+}
+
 // The line of an error far into a lump larger than the buffers: every line
 // feed before it is counted, across the buffers.
 TEST(UdmfReader, TheLineOfAnErrorDeepInALargeLump) {
