@@ -144,10 +144,10 @@ void countRecords(wad::WadFile& file, int32_t thingCount, ThingFilter filter, in
         for (; r + 4 <= run; r += 4, record += 4 * kLayout.size) {
             if constexpr (kFind) {
                 // One test for the four records; a match reports them in order.
-                const bool any = (typeAt<kLayout>(record) == findItemType) |
-                                 (typeAt<kLayout>(record + kLayout.size) == findItemType) |
-                                 (typeAt<kLayout>(record + 2 * kLayout.size) == findItemType) |
-                                 (typeAt<kLayout>(record + 3 * kLayout.size) == findItemType);
+                const int any = static_cast<int>(typeAt<kLayout>(record) == findItemType) |
+                                static_cast<int>(typeAt<kLayout>(record + kLayout.size) == findItemType) |
+                                static_cast<int>(typeAt<kLayout>(record + 2 * kLayout.size) == findItemType) |
+                                static_cast<int>(typeAt<kLayout>(record + 3 * kLayout.size) == findItemType);
                 if (any) {
                     for (size_t k = 0; k < 4; ++k)
                         if (typeAt<kLayout>(record + k * kLayout.size) == findItemType)

@@ -1,8 +1,11 @@
 // The UDMF reader over arbitrary TEXTMAP text, through both programs.  The
 // first byte chooses how many bytes each platform read brings (so tokens
-// straddle the buffers anywhere), the second how much of the lump the file
-// holds; the rest is the text.  The output must not depend on the read
-// size, and a lump cut by the end of the file ends normally or with 100.
+// straddle the buffers anywhere), and with its top bit pads the text with
+// whitespace, so that a whole read takes the reader's fast path while the
+// short reads take its token loop; the second byte chooses how much of the
+// lump the file holds; the rest is the text.  The output must not depend
+// on the read size, and a lump cut by the end of the file ends normally or
+// with 100.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +38,8 @@ Outcome run(Program program, const std::vector<std::string>& arguments, const wa
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const size_t chunk = data[0] % 16 + 1;
-    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    if (data[0] & 0x80) text.append(600, ' ');
     // The directory first, so that a cut takes bytes of the TEXTMAP only.
     wadtest::Bytes wad = wadtest::WadBuilder()
                              .directoryFirst()

@@ -24,8 +24,8 @@ void writeSeed(const std::filesystem::path& path, const Bytes& prefix, const Byt
 }  // namespace
 
 const char* const kTextmaps[] = {
-    "namespace = \"zdoom\";\nthing // 0\n{\nx = -12.75;\ny = 0x40;\ntype = 3004;\nskill4 = true;\nsingle = true;\n}\n"
-    "sector { special = 9; comment = \"a \\\" }\"; }\n/* done */\n",
+    ("namespace = \"zdoom\";\nthing // 0\n{\nx = -12.75;\ny = 0x40;\ntype = 3004;\nskill4 = true;\nsingle = true;\n}\n"
+     "sector { special = 9; comment = \"a \\\" }\"; }\n/* done */\n"),
     "THING { TYPE = 05674; SKILL5 = TRUE; } // no single\nvertex { x = 1.5e3; y = 08; }\n",
     "thing { type = 3004 }",
     "sector { special = 9; } (",
