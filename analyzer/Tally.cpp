@@ -1,6 +1,7 @@
 #include "Tally.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace korva {
 
@@ -326,11 +327,18 @@ ThingFilter makeFilter(MapFormat format, uint8_t skills, bool netgame) {
     return {static_cast<uint16_t>(skillFlags | netgameOnly), skillFlags};
 }
 
+FindLines::FindLines(wad::ReportOutput& out, int32_t type) : out_(out) {
+    char* p = head_.data();
+    p = wad::putText(p, "Found item ");
+    p = wad::putNumber(p, type);  // at most 11 bytes: 27 in all
+    p = wad::putText(p, " as #");
+    headLength_ = static_cast<size_t>(p - head_.data());
+}
+
 void FindLines::found(uint32_t index, int32_t x, int32_t y) {
     char* p = out_.beginLine();
-    p = wad::putText(p, "Found item ");
-    p = wad::putNumber(p, type_);
-    p = wad::putText(p, " as #");
+    std::memcpy(p, head_.data(), head_.size());  // a constant size: a few moves; the line has room
+    p += headLength_;
     p = wad::putNumber(p, static_cast<int32_t>(index));
     p = wad::putText(p, " at X: ");
     p = wad::putNumber(p, x);

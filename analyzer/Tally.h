@@ -149,12 +149,14 @@ public:
 // The find-item line and its empty line, straight into the output.
 class FindLines final : public FoundThings {
 public:
-    FindLines(wad::ReportOutput& out, int32_t type) : out_(out), type_(type) {}
+    FindLines(wad::ReportOutput& out, int32_t type);
     void found(uint32_t index, int32_t x, int32_t y) override;
 
 private:
     wad::ReportOutput& out_;
-    int32_t type_;
+    // "Found item TYPE as #", the same on every line, made once.
+    std::array<char, 32> head_{};
+    size_t headLength_ = 0;
 };
 
 // Clears the tables, reads the lump's records, reports the things of
