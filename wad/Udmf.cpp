@@ -158,6 +158,18 @@ inline bool shortAssignment(const uint8_t* p, size_t& keyStart, size_t& keyLengt
 
 enum class Tok { End, Open, Close, Semicolon, Equals, Word, String, Stray, Unterminated };
 
+// The kind of a token that is one byte long; Word for every other byte.
+constexpr auto kOneByteToken = [] {
+    std::array<Tok, 256> table{};
+    table.fill(Tok::Word);
+    table['{'] = Tok::Open;
+    table['}'] = Tok::Close;
+    table[';'] = Tok::Semicolon;
+    table['='] = Tok::Equals;
+    for (const char c : std::string_view("()'")) table[static_cast<uint8_t>(c)] = Tok::Stray;
+    return table;
+}();
+
 struct Token {
     Tok kind = Tok::End;
     uint64_t offset = 0;    // in the lump
@@ -185,32 +197,11 @@ public:
         tokenStart_ = token.offset;
         tokenLinesSaved_ = false;
         const uint8_t c = buf_[i_];
-        switch (c) {
-            case '{':
-                ++i_;
-                token.kind = Tok::Open;
-                return token;
-            case '}':
-                ++i_;
-                token.kind = Tok::Close;
-                return token;
-            case ';':
-                ++i_;
-                token.kind = Tok::Semicolon;
-                return token;
-            case '=':
-                ++i_;
-                token.kind = Tok::Equals;
-                return token;
-            case '(':
-            case ')':
-            case '\'':
-                ++i_;
-                token.kind = Tok::Stray;
-                return token;
-            case '"': return string(token);
-            default: return word(token);
-        }
+        if (c == '"') return string(token);
+        token.kind = kOneByteToken[c];
+        if (token.kind == Tok::Word) return word(token);
+        ++i_;
+        return token;
     }
 
     enum class Fast { Assignment, Close, Fallback };
