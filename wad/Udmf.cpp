@@ -156,6 +156,77 @@ inline bool shortAssignment(const uint8_t* p, size_t& keyStart, size_t& keyLengt
 }
 #endif
 
+// The first byte at or after p that is not of a kind, or limit; 16 bytes
+// at a time where SSE2 is present.  `bits` gives bit i for byte i of v that
+// is of the kind.
+#if defined(__SSE2__)
+inline uint32_t spaceBits(__m128i v) {
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(9));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(13 - 9)), d);
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
+}
+
+inline uint32_t identBits(__m128i v) {
+    const __m128i lowerDiff = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i letters = _mm_cmpeq_epi8(_mm_min_epu8(lowerDiff, _mm_set1_epi8('z' - 'a')), lowerDiff);
+    const __m128i digitDiff = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(digitDiff, _mm_set1_epi8(9)), digitDiff);
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), _mm_cmpeq_epi8(v, _mm_set1_epi8('_')))));
+}
+
+// Bytes that cannot be inside a word: whitespace, the delimiters and "/".
+inline uint32_t nonWordBits(__m128i v) {
+    const auto within = [&](uint8_t lo, uint8_t hi) {
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(hi - lo))), d);
+    };
+    const __m128i marks = _mm_or_si128(_mm_or_si128(within('"', ')'), within('{', '}')),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), within(';', '=')));
+    return spaceBits(v) | static_cast<uint32_t>(_mm_movemask_epi8(marks));
+}
+
+inline uint32_t lineFeedBits(__m128i v) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+}
+
+template <uint32_t (*kBits)(__m128i)>
+inline const uint8_t* skipWhileBits(const uint8_t* p, const uint8_t* limit, const std::array<uint8_t, 256>& table) {
+    for (; limit - p >= 16; p += 16) {
+        const uint32_t other = ~kBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) & 0xFFFFu;
+        if (other != 0) return p + __builtin_ctz(other);
+    }
+    return skipWhile(table, p, limit);
+}
+#endif
+
+inline const uint8_t* skipSpaces(const uint8_t* p, const uint8_t* limit) {
+#if defined(__SSE2__)
+    return skipWhileBits<spaceBits>(p, limit, kSpaceByte);
+#else
+    return skipWhile(kSpaceByte, p, limit);
+#endif
+}
+
+inline const uint8_t* skipIdentifier(const uint8_t* p, const uint8_t* limit) {
+#if defined(__SSE2__)
+    return skipWhileBits<identBits>(p, limit, kIdentByte);
+#else
+    return skipWhile(kIdentByte, p, limit);
+#endif
+}
+
+// The first line feed at or after p before limit, or null.
+inline const uint8_t* findLineFeed(const uint8_t* p, const uint8_t* limit) {
+#if defined(__SSE2__)
+    for (; limit - p >= 16; p += 16) {
+        const uint32_t found = lineFeedBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        if (found != 0) return p + __builtin_ctz(found);
+    }
+#endif
+    return static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(limit - p)));
+}
+
 enum class Tok { End, Open, Close, Semicolon, Equals, Word, String, Stray, Unterminated };
 
 // The kind of a token that is one byte long; Word for every other byte.
@@ -194,8 +265,6 @@ public:
         if (!skipSpaceAndComments()) return {unterminated_ ? Tok::Unterminated : Tok::End, size_, {}, false};
         Token token;
         token.offset = bufOffset_ + i_;
-        tokenStart_ = token.offset;
-        tokenLinesSaved_ = false;
         const uint8_t c = buf_[i_];
         if (c == '"') return string(token);
         token.kind = kOneByteToken[c];
@@ -214,17 +283,6 @@ public:
     Fast fastStep(std::string_view& key, std::string_view& value) {
         if (bufLen_ - i_ < kFastRoom) return Fast::Fallback;
         const uint8_t* p = buf_ + i_;
-#if defined(__SSE2__)
-        {
-            size_t keyAt = 0, keyLength = 0, valueAt = 0, valueLength = 0, end = 0;
-            if (shortAssignment(p, keyAt, keyLength, valueAt, valueLength, end)) {
-                key = std::string_view(reinterpret_cast<const char*>(p) + keyAt, keyLength);
-                value = std::string_view(reinterpret_cast<const char*>(p) + valueAt, valueLength);
-                i_ += end;
-                return Fast::Assignment;
-            }
-        }
-#endif
         const uint8_t* const limit = p + kFastRoom - 8;  // bytes to spare for a look at p[1], p[2]
         p = skipWhile(kSpaceByte, p, limit);
         if (p == limit) return Fast::Fallback;
@@ -255,6 +313,11 @@ public:
         return Fast::Assignment;
     }
 
+    // The next bytes when at least kFastRoom of them are in the buffer, else null.
+    const uint8_t* cursor() const { return buf_ + i_; }
+    const uint8_t* bufferEnd() const { return buf_ + bufLen_; }
+    void moveTo(const uint8_t* p) { i_ = static_cast<size_t>(p - buf_); }
+
     // The common opening of a block, read straight from the buffer: an
     // identifier, whitespace and line comments, then "{".  Anything else is
     // left to next(), with nothing consumed.
@@ -262,33 +325,38 @@ public:
         if (bufLen_ - i_ < kFastRoom) return false;
         const uint8_t* p = buf_ + i_;
         const uint8_t* const limit = p + kFastRoom - 8;
-        p = skipWhile(kSpaceByte, p, limit);
+        p = skipSpaces(p, limit);
         if (p == limit || !(kClass[*p] & kIdentStart)) return false;
         const uint8_t* const nameStart = p;
-        p = skipWhile(kIdentByte, p + 1, limit);
+        p = skipIdentifier(p + 1, limit);
         if (p == limit || kWordByte[*p]) return false;
         name = std::string_view(reinterpret_cast<const char*>(nameStart), static_cast<size_t>(p - nameStart));
         for (;;) {
-            p = skipWhile(kSpaceByte, p, limit);
+            p = skipSpaces(p, limit);
             if (p == limit) return false;
             if (*p == '{') break;
             if (p[0] != '/' || p[1] != '/') return false;
-            const void* lineEnd = std::memchr(p, '\n', static_cast<size_t>(limit - p));
+            const uint8_t* const lineEnd = findLineFeed(p + 2, limit);
             if (lineEnd == nullptr) return false;
-            p = static_cast<const uint8_t*>(lineEnd) + 1;
+            p = lineEnd + 1;
         }
         i_ = static_cast<size_t>(p + 1 - buf_);
         return true;
     }
 
-    // 1 plus the line feeds before the lump offset.
+    // 1 plus the line feeds before the lump offset.  Only a message about
+    // an invalid text needs it, so the lines are not counted as the text is
+    // read: the bytes before the offset, all read once already, are read
+    // again and counted.  The reader is done with the lump after this.
     uint32_t lineAt(uint64_t offset) {
         uint64_t lines = 0;
-        if (offset == tokenStart_ && tokenLinesSaved_) {
-            lines = tokenLines_;
-        } else {
-            countTo(offset);
-            lines = lines_;
+        for (uint64_t at = 0; at < offset;) {
+            file_.seekTo(start_ + at);
+            const uint8_t* bytes = nullptr;
+            const size_t got = file_.viewBytes(1, static_cast<size_t>(std::min<uint64_t>(offset - at, WadFile::kMaxView)),
+                                               bytes, Site::TextmapRead);
+            lines += countLineFeeds(bytes, bytes + got);
+            at += got;
         }
         return static_cast<uint32_t>(std::min<uint64_t>(lines + 1, std::numeric_limits<uint32_t>::max()));
     }
@@ -416,14 +484,6 @@ private:
     bool extend(uint64_t keep) {
         const uint64_t bufferEnd = bufOffset_ + bufLen_;
         if (bufferEnd >= size_) return false;
-        // A token that straddles the buffers may lose its first bytes: its
-        // line is kept for a message about it.
-        if (!tokenLinesSaved_ && tokenStart_ < keep && tokenStart_ >= counted_) {
-            countTo(tokenStart_);
-            tokenLines_ = lines_;
-            tokenLinesSaved_ = true;
-        }
-        countTo(keep);
         const auto held = static_cast<size_t>(bufferEnd - keep);
         const uint64_t left = size_ - keep;
         file_.seekTo(start_ + keep);
@@ -434,13 +494,6 @@ private:
         return true;
     }
 
-    // Counts the line feeds of the lump up to the offset, which lies in the buffer.
-    void countTo(uint64_t offset) {
-        if (offset <= counted_) return;
-        lines_ += countLineFeeds(buf_ + (counted_ - bufOffset_), buf_ + (offset - bufOffset_));
-        counted_ = offset;
-    }
-
     WadFile& file_;
     uint64_t start_;
     uint64_t size_;
@@ -448,12 +501,7 @@ private:
     uint64_t bufOffset_ = 0;  // the lump offset of buf_[0]
     size_t bufLen_ = 0;
     size_t i_ = 0;
-    uint64_t lines_ = 0;    // line feeds before counted_
-    uint64_t counted_ = 0;  // lump offset up to which line feeds are counted
     bool unterminated_ = false;
-    uint64_t tokenStart_ = 0;  // the lump offset of the token being read
-    uint64_t tokenLines_ = 0;  // line feeds before it, once saved
-    bool tokenLinesSaved_ = false;
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -547,6 +595,114 @@ size_t findKeyInBuffer(const PackedKeys& keys, std::string_view key) {
     return findPacked(keys, packNameInBuffer(key.data(), key.size()));
 }
 
+#if defined(__SSE2__)
+constexpr uint8_t kNoBlockTag = 4;
+constexpr uint8_t kNoKey = 0xFF;
+constexpr auto kLowBytes = [] {
+    std::array<uint64_t, 9> masks{};
+    for (size_t n = 0; n < 8; ++n) masks[n] = (1ull << (8 * n)) - 1;
+    masks[8] = ~0ull;
+    return masks;
+}();
+// The assignments of a block that have been read, by key: editors write
+// the same lines again and again ("skill1 = true;"), and the same key
+// spaced the same with another value ("x = 64.000;").  A line whose bytes
+// equal a remembered one has its outcome; one whose bytes before the value
+// equal a remembered one needs only its value checked.  Anything else goes
+// through shortAssignment, and is remembered when that reads it.
+class AssignmentMemo {
+public:
+    AssignmentMemo(const std::array<PackedKeys, 4>& keys, UdmfHandler& handler) : keys_(keys), handler_(handler) {}
+
+    // The block being read: one of the schema's, or kNone.
+    void enter(size_t block) {
+        block_ = block;
+        tagBit_ = 0x10000u << (block == kNone ? kNoBlockTag : block);
+    }
+
+    // Reads the assignment of `length` bytes (at most 16) at q, which ends
+    // at its first ";" and has 16 readable bytes; false leaves it to the
+    // slower paths, with nothing consumed.
+    bool read(const uint8_t* q, unsigned length) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const auto equals = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('='))));
+        uint64_t low = 0;
+        std::memcpy(&low, q, sizeof low);
+        // The bytes before the first "=", at most 8, pick the entry: every
+        // value of a key meets the same one.
+        const uint64_t keyPart = low & kLowBytes[std::min(__builtin_ctz(equals | 0x100u), 8)];
+        Entry& m = entries_[(keyPart * 0x9E3779B97F4A7C15ull) >> (64 - kEntryBits)];
+        const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, m.bytes))) | tagBit_;
+        if ((same & m.line) == m.line) {
+            if (m.key != kNoKey) handler_.value(block_, m.key, m.value);
+            return true;
+        }
+        const unsigned semicolon = length - 1;
+        if ((same & m.prefix) == m.prefix) {
+            // The same key, spaced the same: the value must be one run of
+            // word bytes up to the ";".
+            const uint32_t valueBytes = ((1u << semicolon) - 1) & ~m.prefix;
+            if (valueBytes != 0 && (nonWordBits(v) & valueBytes) == 0) {
+                m.bytes = v;
+                m.line = ((2u << semicolon) - 1) | tagBit_;
+                if (m.key != kNoKey) {
+                    const auto valueAt = static_cast<unsigned>(__builtin_ctz(valueBytes));
+                    m.value = classifyUdmfWord(
+                        std::string_view(reinterpret_cast<const char*>(q) + valueAt, semicolon - valueAt));
+                    handler_.value(block_, m.key, m.value);
+                }
+                return true;
+            }
+        }
+        size_t keyAt = 0, keyLength = 0, valueAt = 0, valueLength = 0, end = 0;
+        if (!shortAssignment(q, keyAt, keyLength, valueAt, valueLength, end)) return false;
+        size_t key = kNone;
+        UdmfValue value;
+        if (block_ != kNone) {
+            key = findKeyInBuffer(keys_[block_], std::string_view(reinterpret_cast<const char*>(q) + keyAt, keyLength));
+            if (key != kNone)
+                value = classifyUdmfWord(std::string_view(reinterpret_cast<const char*>(q) + valueAt, valueLength));
+        }
+        m.bytes = v;
+        m.line = ((1u << end) - 1) | tagBit_;
+        m.prefix = ((1u << valueAt) - 1) | tagBit_;
+        m.key = static_cast<uint8_t>(key == kNone ? kNoKey : key);
+        m.value = value;
+        if (key != kNone) handler_.value(block_, key, value);
+        return true;
+    }
+
+private:
+    static constexpr unsigned kEntryBits = 8;
+    struct Entry {
+        __m128i bytes = _mm_setzero_si128();
+        // Bit i for byte i of the assignment (line) or of the bytes before
+        // its value (prefix), and the block's tag bit above them.
+        uint32_t line = ~0u;  // matches nothing
+        uint32_t prefix = ~0u;
+        uint8_t key = kNoKey;
+        UdmfValue value;
+    };
+
+    const std::array<PackedKeys, 4>& keys_;
+    UdmfHandler& handler_;
+    size_t block_ = kNone;
+    uint32_t tagBit_ = 0;
+    std::array<Entry, 1u << kEntryBits> entries_;
+};
+
+// Bit i set when p[i] is ";", for the 64 bytes at p.
+inline uint64_t semicolonBits(const uint8_t* p) {
+    const __m128i semicolon = _mm_set1_epi8(';');
+    uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, semicolon)))) << (16 * k);
+    }
+    return bits;
+}
+#endif
+
 }  // namespace
 
 std::string invalidTextmapLine(const std::string& currentMap, uint32_t line) {
@@ -556,17 +712,18 @@ std::string invalidTextmapLine(const std::string& currentMap, uint32_t line) {
 UdmfValue classifyUdmfWord(std::string_view word) {
     UdmfValue value;
     if (word.empty()) return value;
-    // The values met most: true and false, and short plain integers.
-    if (word.size() == 4 && packName(word.data(), 4) == packName("true", 4)) {
-        value.kind = UdmfValue::Kind::Boolean;
-        value.boolean = true;
-        return value;
-    }
-    if (word.size() == 5 && packName(word.data(), 5) == packName("false", 5)) {
-        value.kind = UdmfValue::Kind::Boolean;
-        return value;
-    }
     const char first = word[0];
+    // The common integer: 1 to 9 decimal digits without a sign or a leading 0.
+    if (first >= '1' && first <= '9' && word.size() <= 9) {
+        uint32_t number = static_cast<uint32_t>(first - '0');
+        size_t k = 1;
+        for (; k < word.size() && isDigit(word[k]); ++k) number = number * 10 + static_cast<uint32_t>(word[k] - '0');
+        if (k == word.size()) {
+            value.kind = UdmfValue::Kind::Integer;
+            value.integer = static_cast<int32_t>(number);
+            return value;
+        }
+    }
     if (!isDigit(first) && first != '+' && first != '-') {
         // A keyword; true and false are the booleans.
         if (word.size() == 4 && sameName(word, "true")) {
@@ -576,17 +733,6 @@ UdmfValue classifyUdmfWord(std::string_view word) {
             value.kind = UdmfValue::Kind::Boolean;
         }
         return value;
-    }
-    // The common integer: 1 to 9 decimal digits without a sign or a leading 0.
-    if (first != '0' && word.size() <= 9 && first != '+' && first != '-') {
-        uint32_t number = 0;
-        size_t k = 0;
-        for (; k < word.size() && isDigit(word[k]); ++k) number = number * 10 + static_cast<uint32_t>(word[k] - '0');
-        if (k == word.size()) {
-            value.kind = UdmfValue::Kind::Integer;
-            value.integer = static_cast<int32_t>(number);
-            return value;
-        }
     }
     size_t i = 0;
     bool negative = false;
@@ -689,15 +835,26 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
     if (entry.size <= 0) return {};
     Reader reader(file, entry.filePos, static_cast<uint64_t>(entry.size));
     std::array<PackedKeys, 4> packed{};
-    for (size_t b = 0; b < schema.size() && b < packed.size(); ++b) packed[b] = packKeys(schema[b].keys);
+    std::array<uint64_t, 4> blockWords{};  // the packed block names; 0 for a long one
+    for (size_t b = 0; b < schema.size() && b < packed.size(); ++b) {
+        packed[b] = packKeys(schema[b].keys);
+        if (schema[b].block.size() <= kPackedName)
+            blockWords[b] = packName(schema[b].block.data(), schema[b].block.size());
+    }
+#if defined(__SSE2__)
+    AssignmentMemo assignments(packed, handler);
+#endif
     const auto invalid = [&](const Token& at) { return UdmfResult{false, reader.lineAt(at.offset)}; };
 
     for (;;) {
         size_t block = kNone;
         std::string_view blockName;
         if (reader.fastBlockOpen(blockName)) {
+            // The name has bytes to spare behind it in the buffer.
+            const uint64_t packedName =
+                blockName.size() <= kPackedName ? packNameInBuffer(blockName.data(), blockName.size()) : 0;
             for (size_t b = 0; b < schema.size(); ++b)
-                if (sameName(blockName, schema[b].block)) block = b;
+                if (packedName != 0 ? packedName == blockWords[b] : sameName(blockName, schema[b].block)) block = b;
             if (block != kNone) handler.beginBlock(block);
         } else {
             const Token name = reader.next();
@@ -719,7 +876,44 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
             if (block != kNone) handler.beginBlock(block);
         }
 
+#if defined(__SSE2__)
+        assignments.enter(block);
+#endif
         for (;;) {
+#if defined(__SSE2__)
+            {
+                // The cursor stays in a register while the loop runs: the
+                // handler's calls cannot move the reader.
+                const uint8_t* p = reader.cursor();
+                const uint8_t* const bufferEnd = reader.bufferEnd();
+                // A window of 64 bytes at a time: the ends of its
+                // assignments are found at once, so that each assignment is
+                // read without waiting for the one before it.
+                while (static_cast<size_t>(bufferEnd - p) >= kFastRoom) {
+                    uint64_t ends = semicolonBits(p);
+                    if (ends == 0) break;
+                    const uint8_t* start = p;
+                    do {
+                        const uint8_t* const end = p + __builtin_ctzll(ends) + 1;
+                        const auto length = static_cast<unsigned>(end - start);
+                        if (length > 16 || !assignments.read(start, length)) break;
+                        start = end;
+                        ends &= ends - 1;
+                    } while (ends != 0);
+                    p = start;
+                    if (ends != 0) break;
+                }
+                reader.moveTo(p);
+                if (static_cast<size_t>(bufferEnd - p) >= kFastRoom) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    const uint32_t nonSpace = ~spaceBits(v) & 0xFFFFu;
+                    if (nonSpace != 0 && p[__builtin_ctz(nonSpace)] == '}') {
+                        reader.moveTo(p + __builtin_ctz(nonSpace) + 1);
+                        break;
+                    }
+                }
+            }
+#endif
             std::string_view keyText, valueText;
             const Reader::Fast fast = reader.fastStep(keyText, valueText);
             if (fast == Reader::Fast::Close) break;
