@@ -400,6 +400,23 @@ TEST(UdmfReader, ALumpLargerThanTheBuffers) {
 // give it enough).  Each text here is padded so that the fast path reads
 // it, shifted across its 16-byte loads, and must read exactly as the token
 // loop does: the same finds, totals and invalid lines in both programs.
+// The text, shifted by 0 to 16 bytes and padded so that the reader's fast
+// paths take it, gives exactly the lines and status of 1-byte reads, which
+// leave every token to the token loop; in korva and in talmorix.
+void expectFastReadsAsTokens(const std::string& text) {
+    for (size_t shift = 0; shift < 17; ++shift) {
+        SCOPED_TRACE(text + " shifted by " + std::to_string(shift));
+        const Bytes wad = udmfWad(std::string(shift, ' ') + text + std::string(700, ' '));
+        const Result fast = korvaRun(wad, {"/D1", "/F3004"});
+        const Result tokens = korvaRun(wad, {"/D1", "/F3004"}, 1);
+        ASSERT_EQ(fast.lines, tokens.lines);
+        ASSERT_EQ(fast.status, tokens.status);
+        const Result fastSecrets = run(talmorix::runTalmorix, wad);
+        const Result tokenSecrets = run(talmorix::runTalmorix, wad, {}, 1);
+        ASSERT_EQ(fastSecrets.lines, tokenSecrets.lines);
+    }
+}
+
 TEST(UdmfReader, TheFastPathReadsAsTheTokenLoop) {
     const std::string uv = " skill4 = true; single = true;";
     const std::vector<std::string> texts = {
@@ -440,19 +457,50 @@ TEST(UdmfReader, TheFastPathReadsAsTheTokenLoop) {
         "thing { type = 3004; x = 1; /* open }",
         "thing { type = 3004; x = {; }",
     };
-    for (const std::string& text : texts) {
-        for (size_t shift = 0; shift < 17; ++shift) {
-            SCOPED_TRACE(text + " shifted by " + std::to_string(shift));
-            const Bytes wad = udmfWad(std::string(shift, ' ') + text + std::string(700, ' '));
-            const Result fast = korvaRun(wad, {"/D1", "/F3004"});
-            const Result tokens = korvaRun(wad, {"/D1", "/F3004"}, 1);
-            ASSERT_EQ(fast.lines, tokens.lines);
-            ASSERT_EQ(fast.status, tokens.status);
-            const Result fastSecrets = run(talmorix::runTalmorix, wad);
-            const Result tokenSecrets = run(talmorix::runTalmorix, wad, {}, 1);
-            ASSERT_EQ(fastSecrets.lines, tokenSecrets.lines);
-        }
-    }
+    for (const std::string& text : texts) expectFastReadsAsTokens(text);
+}
+
+// The reader remembers the assignments it has read, by key: a line equal to
+// a remembered one, or equal to it up to the value, is read from what was
+// remembered.  Each text repeats lines so that they are met again: the same
+// line, the same key with values of other kinds or invalid ones, the same
+// line in another block, and the block headers around them.
+TEST(UdmfReader, RememberedAssignmentsReadAsTheTokenLoop) {
+    const auto repeat = [](int times, const std::string& text) {
+        std::string all;
+        for (int i = 0; i < times; ++i) all += text;
+        return all;
+    };
+    const std::string uv = "skill4 = true;\nsingle = true;\n";
+    const auto block = [](const std::string& name, const std::string& body) {
+        return name + " // a comment\n{\n" + body + "}\n\n";
+    };
+    const auto thing = [&](const std::string& body) { return block("thing", body + uv); };
+    const std::vector<std::string> texts = {
+        repeat(4, thing("type = 3004;\nx = 5;\ny = -7;\n")),
+        thing("x = 1;\ntype = 3004;\n") + thing("x = 2.5;\ntype = 3004;\n") + thing("x = -3;\ntype = 3004;\n") +
+            thing("x = 0x10;\ntype = 3004;\n") + thing("x = 08;\ntype = 3004;\n") + thing("x = abc;\ntype = 3004;\n") +
+            thing("x = 1e5;\ntype = 3004;\n") + thing("x = 9;\ntype = 3001;\n") + thing("x = 9;\ntype = 3004;\n"),
+        thing("type = 3004;\nx = 1;\n") + thing("type = 3004;\nx = a/b;\n") + thing("type = 3004;\nx = 1/*c*/;\n") +
+            thing("type = 3004;\nx = \"s\";\n") + thing("type = 3004;\nx = #5;\n") + thing("type = 3004;\nx = <5;\n") +
+            thing("type = 3004;\nx = 1;\n"),
+        thing("type = 3004;\nx = 1;\n") + thing("type = 3004;\nx = 1 2;\n"),
+        thing("type = 3004;\nx = 1;\n") + thing("type = 3004;\nx = (1);\n"),
+        thing("type = 3004;\nx = 1;\n") + thing("type = 3004;\nx = ;\n"),
+        thing("type = 3004;\nskill4 = false;\n") + thing("type = 3004;\n") + thing("type = 3004;\nskill4 = false;\n"),
+        repeat(3, block("vertex", "type = 3004;\nx = 2;\nspecial = 9;\n") + thing("type = 3004;\nx = 2;\n") +
+                      block("sector", "type = 3004;\nspecial = 9;\n") + thing("special = 9;\ntype = 3004;\n")),
+        thing("type = 3004;\nx = 25;\n") + thing("type = 3004;\nx = 27;\n") + thing("type = 3004;\nx = 2;\n") +
+            thing("type = 3004;\nx = 2.5;\n") + thing("type = 3004;\nx = 2x;\n"),
+        repeat(2, thing("TYPE = 3004;\nX = 4;\n") + thing("type = 3004;\nx = 4;\n") + thing("type  = 3004;\nx =4;\n")),
+        repeat(3, "THING { type = 3004; " + uv + "}\nthings { type = 3004; " + uv + "}\nthin { type = 3004; }\n"),
+        repeat(3, thing("type = 3004;\nx = 123456789.125;\ny = 1;\n")),
+        repeat(3, thing("type = 3004;\nx = 1;\n") + "thing { type = 3004; x = 1;}") + "thing { type = 3004; x = 1;",
+        repeat(2, thing("type = 3004;\nx = 1;\n")) + "thing // no opening\n type = 3004;\nx = 1; }",
+        repeat(4, "sector { special = 9; }\n") + "sector { special = 10; }\nsector { special = 9; }\n" +
+            "sector { special = 9 ; }\nsector { special = 9; }\n",
+    };
+    for (const std::string& text : texts) expectFastReadsAsTokens(text);
 }
 
 // The line of an error far into a lump larger than the buffers: every line
