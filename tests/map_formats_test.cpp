@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 #include "Korva.h"
 #include "MemoryFileSystem.h"
@@ -499,6 +501,104 @@ TEST(UdmfReader, RememberedAssignmentsReadAsTheTokenLoop) {
         repeat(2, thing("type = 3004;\nx = 1;\n")) + "thing // no opening\n type = 3004;\nx = 1; }",
         repeat(4, "sector { special = 9; }\n") + "sector { special = 10; }\nsector { special = 9; }\n" +
             "sector { special = 9 ; }\nsector { special = 9; }\n",
+    };
+    for (const std::string& text : texts) expectFastReadsAsTokens(text);
+}
+
+// What the reader hands a handler, written down: each block's name, then
+// each assignment as key=kind:value, then its end.
+class RecordingHandler final : public wad::UdmfHandler {
+public:
+    void beginBlock(size_t block) override { log += "begin " + std::to_string(block) + ";"; }
+    void value(size_t block, size_t key, const wad::UdmfValue& value) override {
+        log += std::to_string(block) + "." + std::to_string(key) + "=" + std::to_string(static_cast<int>(value.kind)) +
+               ":" + std::to_string(value.integer) + "/" + std::to_string(value.real) + "/" +
+               std::to_string(value.boolean) + ";";
+    }
+    void endBlock(size_t block) override { log += "end " + std::to_string(block) + ";"; }
+    std::string log;
+};
+
+struct Reading {
+    wad::UdmfResult result;
+    std::string log;
+};
+
+Reading readWithSchema(const std::string& text, std::span<const wad::UdmfBlockKeys> schema, size_t readChunk) {
+    MemoryFileSystem fs;
+    fs.addFile("m.wad", wadtest::textLump(text));
+    fs.limitReadChunk(readChunk);
+    std::unique_ptr<wad::InputFile> input;
+    EXPECT_EQ(fs.openInput("m.wad", input), 0);
+    wad::WadFile file(std::move(input));
+    wad::DirectoryEntry entry;
+    entry.filePos = 0;
+    entry.size = static_cast<int32_t>(text.size());
+    RecordingHandler handler;
+    Reading r;
+    r.result = wad::readUdmf(file, entry, schema, handler);
+    r.log = handler.log;
+    return r;
+}
+
+// With two blocks in the schema, a line or a header met in one block and
+// then in the other is read with the other block's keys.
+TEST(UdmfReader, RememberedLinesKeepToTheirBlock) {
+    constexpr std::string_view kThingKeys[] = {"type", "x"};
+    constexpr std::string_view kSectorKeys[] = {"special", "x"};
+    const wad::UdmfBlockKeys schema[] = {{"thing", kThingKeys}, {"sector", kSectorKeys}};
+    std::string text;
+    for (int i = 0; i < 6; ++i) {
+        const std::string body = "{\ntype = 9;\nx = " + std::to_string(i % 4) + ";\nspecial = 9;\n}\n\n";
+        for (const char* name : {"thing", "sector", "vertex"})
+            text += std::string(name) + " // t\n" + body + name + " // t\n" + body;
+    }
+    for (size_t shift = 0; shift < 17; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::string padded = std::string(shift, ' ') + text + std::string(700, ' ');
+        const Reading fast = readWithSchema(padded, schema, SIZE_MAX);
+        const Reading tokens = readWithSchema(padded, schema, 1);
+        EXPECT_TRUE(tokens.result.valid);
+        EXPECT_EQ(fast.result.valid, tokens.result.valid);
+        EXPECT_EQ(fast.log, tokens.log);
+    }
+    // The first two things and two sectors: integers (kind 0) 9 and 0.
+    const std::string thing = "begin 0;0.0=0:9/0.000000/0;0.1=0:0/0.000000/0;end 0;";
+    const std::string sector = "begin 1;1.1=0:0/0.000000/0;1.0=0:9/0.000000/0;end 1;";
+    EXPECT_TRUE(startsWith(readWithSchema(text, schema, 1).log,
+                           thing + thing + sector + sector + "begin 0;0.0=0:9/0.000000/0;0.1=0:1/"));
+}
+
+// The header between a closing brace and the next "{" is remembered too: a
+// header equal to the last one up to its line comment opens the same block.
+// Each text meets a header again with other comments, none, two, a long
+// one, another block name, or something other than "{" after it.
+TEST(UdmfReader, RememberedHeadersReadAsTheTokenLoop) {
+    const std::string body = "type = 3004;\nskill4 = true;\nsingle = true;\nx = 1;\n}\n\n";
+    const auto things = [&](const std::vector<std::string>& headers) {
+        std::string all;
+        for (const std::string& h : headers) all += h + body;
+        return all;
+    };
+    const std::vector<std::string> texts = {
+        things({"thing // 1\n{\n", "thing // 2\n{\n", "thing // a;b{c}\n{\n", "thing // /* x\n{\n", "thing //\n{\n",
+                "thing // \"q\n  \t{\n", "thing // 3\n{\n"}),
+        things({"thing\n{\n", "thing\n{\n", "thing{", "thing{", "thing {", "thing {", "thing\n{\n"}),
+        things({"thing // 1\n{\n", "thing // a\n// b\n{\n", "thing // a\n// b\n{\n", "thing // 2\n{\n"}),
+        things(
+            {"thing // 1\n{\n", "thing // 1\n  {\n", "thing // a very long comment text here\n{\n", "thing // 1\n{\n"}),
+        things({"thing // 1\n{\n", "thinG // 1\n{\n", "vertex // 1\n{\n", "thing // 1\n{\n", "sector // 1\n{\n",
+                "thing // 1\n{\n"}),
+        things({"thing // 1\n{\n", "thing // 2\n{\n"}) + "thing // 3\nx {\n" + body,
+        things({"thing // 1\n{\n", "thing // 2\n{\n"}) + "thing // 3\n" + body,
+        things({"thing // 1\n{\n", "thing // 2\n{\n"}) + "thing // 3\n",
+        things({"thing // 1\n{\n", "thing // 2\n{\n"}) + "thing // 3\n{\ntype = 3004;\n",
+        things({"thing // 1\n{\n", "thing // 2\n{\n"}) + "foo = 1;\n" + things({"thing // 3\n{\n"}),
+        things({"thing // 1\n{\n", "thing // 2\n{\n", "thing /x 1\n{\n"}),
+        things({"thing // 1\n{\n", "thing // 2\n{\n", "thingz// 1\n{\n"}),
+        things({"thing // 1\n{\n", "thing // 2\n{\n"}) + "thing // 3\n{ {\n" + body,
+        "thing{type=3004;skill4=true;single=true;}thing{type=3004;skill4=true;single=true;}"
+        "thing{type=3004;skill4=true;single=true;}thing{type=3004;skill4=true;single=true;}",
     };
     for (const std::string& text : texts) expectFastReadsAsTokens(text);
 }

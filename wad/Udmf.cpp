@@ -321,9 +321,15 @@ public:
     // The common opening of a block, read straight from the buffer: an
     // identifier, whitespace and line comments, then "{".  Anything else is
     // left to next(), with nothing consumed.
-    bool fastBlockOpen(std::string_view& name) {
+    // The shape of the header is given as well: the bytes before its one
+    // line comment, through the "//", or, with no comment, through the
+    // "{"; 0 for any other header.
+    bool fastBlockOpen(std::string_view& name, const uint8_t*& header, size_t& shape, bool& comment) {
         if (bufLen_ - i_ < kFastRoom) return false;
         const uint8_t* p = buf_ + i_;
+        header = p;
+        shape = 0;
+        comment = false;
         const uint8_t* const limit = p + kFastRoom - 8;
         p = skipSpaces(p, limit);
         if (p == limit || !(kClass[*p] & kIdentStart)) return false;
@@ -331,15 +337,20 @@ public:
         p = skipIdentifier(p + 1, limit);
         if (p == limit || kWordByte[*p]) return false;
         name = std::string_view(reinterpret_cast<const char*>(nameStart), static_cast<size_t>(p - nameStart));
+        size_t comments = 0;
         for (;;) {
             p = skipSpaces(p, limit);
             if (p == limit) return false;
             if (*p == '{') break;
             if (p[0] != '/' || p[1] != '/') return false;
+            if (comments++ == 0) shape = static_cast<size_t>(p + 2 - header);
             const uint8_t* const lineEnd = findLineFeed(p + 2, limit);
             if (lineEnd == nullptr) return false;
             p = lineEnd + 1;
         }
+        if (comments == 0) shape = static_cast<size_t>(p + 1 - header);
+        comment = comments == 1;
+        if (comments > 1) shape = 0;
         i_ = static_cast<size_t>(p + 1 - buf_);
         return true;
     }
@@ -353,8 +364,8 @@ public:
         for (uint64_t at = 0; at < offset;) {
             file_.seekTo(start_ + at);
             const uint8_t* bytes = nullptr;
-            const size_t got = file_.viewBytes(1, static_cast<size_t>(std::min<uint64_t>(offset - at, WadFile::kMaxView)),
-                                               bytes, Site::TextmapRead);
+            const size_t got = file_.viewBytes(
+                1, static_cast<size_t>(std::min<uint64_t>(offset - at, WadFile::kMaxView)), bytes, Site::TextmapRead);
             lines += countLineFeeds(bytes, bytes + got);
             at += got;
         }
@@ -691,13 +702,52 @@ private:
     std::array<Entry, 1u << kEntryBits> entries_;
 };
 
+// The header of the block last opened by the byte loops, as the text
+// between a closing brace and the next block's "{": editors write the same
+// one for every block of a kind ("\n\nthing // 12\n{").  A header whose
+// bytes up to its line comment (or up to its "{") equal it opens the same
+// block; the comment then runs to its line feed, and only whitespace may
+// follow before the "{".
+struct HeaderMemo {
+    __m128i bytes = _mm_setzero_si128();
+    uint32_t mask = ~0u;  // matches nothing
+    size_t length = 0;
+    bool comment = false;
+    size_t block = kNone;
+
+    void remember(const uint8_t* header, size_t shape, bool lineComment, size_t blockIndex) {
+        if (shape == 0 || shape > 16) return;
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(header));
+        mask = shape == 16 ? 0xFFFFu : (1u << shape) - 1;
+        length = shape;
+        comment = lineComment;
+        block = blockIndex;
+    }
+
+    // The "{" of a header like it at h, which has 64 readable bytes, or null.
+    const uint8_t* open(const uint8_t* h) const {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h));
+        const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bytes)));
+        if ((same & mask) != mask) return nullptr;
+        const uint8_t* p = h + length;
+        if (!comment) return p - 1;
+        const uint32_t lineFeeds = lineFeedBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        if (lineFeeds == 0) return nullptr;
+        p += __builtin_ctz(lineFeeds) + 1;
+        const uint32_t nonSpace = ~spaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) & 0xFFFFu;
+        if (nonSpace == 0 || p[__builtin_ctz(nonSpace)] != '{') return nullptr;
+        return p + __builtin_ctz(nonSpace);
+    }
+};
+
 // Bit i set when p[i] is ";", for the 64 bytes at p.
 inline uint64_t semicolonBits(const uint8_t* p) {
     const __m128i semicolon = _mm_set1_epi8(';');
     uint64_t bits = 0;
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, semicolon)))) << (16 * k);
+        bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, semicolon))))
+                << (16 * k);
     }
     return bits;
 }
@@ -843,18 +893,25 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
     }
 #if defined(__SSE2__)
     AssignmentMemo assignments(packed, handler);
+    HeaderMemo header;
 #endif
     const auto invalid = [&](const Token& at) { return UdmfResult{false, reader.lineAt(at.offset)}; };
 
     for (;;) {
         size_t block = kNone;
         std::string_view blockName;
-        if (reader.fastBlockOpen(blockName)) {
+        const uint8_t* headerStart = nullptr;
+        size_t headerShape = 0;
+        bool headerComment = false;
+        if (reader.fastBlockOpen(blockName, headerStart, headerShape, headerComment)) {
             // The name has bytes to spare behind it in the buffer.
             const uint64_t packedName =
                 blockName.size() <= kPackedName ? packNameInBuffer(blockName.data(), blockName.size()) : 0;
             for (size_t b = 0; b < schema.size(); ++b)
                 if (packedName != 0 ? packedName == blockWords[b] : sameName(blockName, schema[b].block)) block = b;
+#if defined(__SSE2__)
+            header.remember(headerStart, headerShape, headerComment, block);
+#endif
             if (block != kNone) handler.beginBlock(block);
         } else {
             const Token name = reader.next();
@@ -901,7 +958,19 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
                         ends &= ends - 1;
                     } while (ends != 0);
                     p = start;
-                    if (ends != 0) break;
+                    if (ends == 0) continue;
+                    // The block may end here and the next one open with a
+                    // header like the last: the loop goes on in it.
+                    const uint32_t nonSpace =
+                        ~spaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) & 0xFFFFu;
+                    if (nonSpace == 0 || p[__builtin_ctz(nonSpace)] != '}') break;
+                    const uint8_t* const opening = header.open(p + __builtin_ctz(nonSpace) + 1);
+                    if (opening == nullptr) break;
+                    if (block != kNone) handler.endBlock(block);
+                    block = header.block;
+                    if (block != kNone) handler.beginBlock(block);
+                    assignments.enter(block);
+                    p = opening + 1;
                 }
                 reader.moveTo(p);
                 if (static_cast<size_t>(bufferEnd - p) >= kFastRoom) {
