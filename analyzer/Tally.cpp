@@ -399,17 +399,18 @@ public:
 
     void value(size_t, size_t key, const wad::UdmfValue& value) override {
         const bool isTrue = value.kind == wad::UdmfValue::Kind::Boolean && value.boolean;
-        if (key == KeyType) {
+        // The skills first: most of a thing's keys.
+        if (key - KeySkill1 < 5) {
+            const auto bit = static_cast<uint8_t>(1u << (key - KeySkill1));  // skillBit of skill key - KeySkill1 + 1
+            skills_ = static_cast<uint8_t>(isTrue ? skills_ | bit : skills_ & ~bit);
+        } else if (key == KeySingle) {
+            single_ = isTrue;
+        } else if (key == KeyType) {
             type_ = value.kind == wad::UdmfValue::Kind::Integer ? value.integer : 0;
         } else if (key == KeyX) {
             x_ = coordinate(value);
-        } else if (key == KeyY) {
-            y_ = coordinate(value);
-        } else if (key == KeySingle) {
-            single_ = isTrue;
         } else {
-            const uint8_t bit = skillBit(static_cast<int>(key - KeySkill1) + 1);
-            skills_ = static_cast<uint8_t>(isTrue ? skills_ | bit : skills_ & ~bit);
+            y_ = coordinate(value);
         }
     }
 

@@ -641,7 +641,7 @@ public:
         std::memcpy(&low, q, sizeof low);
         // The bytes before the first "=", at most 8, pick the entry: every
         // value of a key meets the same one.
-        const uint64_t keyPart = low & kLowBytes[std::min(__builtin_ctz(equals | 0x100u), 8)];
+        const uint64_t keyPart = low & kLowBytes[static_cast<unsigned>(__builtin_ctz(equals | 0x100u))];
         Entry& m = entries_[(keyPart * 0x9E3779B97F4A7C15ull) >> (64 - kEntryBits)];
         const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, m.bytes))) | tagBit_;
         if ((same & m.line) == m.line) {
@@ -951,7 +951,7 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
                     if (ends == 0) break;
                     const uint8_t* start = p;
                     do {
-                        const uint8_t* const end = p + __builtin_ctzll(ends) + 1;
+                        const uint8_t* const end = p + 1 + static_cast<size_t>(__builtin_ctzll(ends));
                         const auto length = static_cast<unsigned>(end - start);
                         if (length > 16 || !assignments.read(start, length)) break;
                         start = end;
