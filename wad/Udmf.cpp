@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #if defined(__SSE2__)
@@ -642,7 +643,7 @@ public:
         // The bytes before the first "=", at most 8, pick the entry: every
         // value of a key meets the same one.
         const uint64_t keyPart = low & kLowBytes[static_cast<unsigned>(__builtin_ctz(equals | 0x100u))];
-        Entry& m = entries_[(keyPart * 0x9E3779B97F4A7C15ull) >> (64 - kEntryBits)];
+        Entry& m = lines_[(keyPart * 0x9E3779B97F4A7C15ull) >> (64 - kEntryBits)].entry;
         const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, m.bytes))) | tagBit_;
         if ((same & m.line) == m.line) {
             if (m.key != kNoKey) handler_.value(block_, m.key, m.value);
@@ -699,7 +700,13 @@ private:
     UdmfHandler& handler_;
     size_t block_ = kNone;
     uint32_t tagBit_ = 0;
-    std::array<Entry, 1u << kEntryBits> entries_;
+    // On the heap, each entry on a cache line of its own: the stack would
+    // put them where the program's arguments happen to leave it.
+    struct alignas(64) Line {
+        Entry entry;
+    };
+    static_assert(sizeof(Line) == 64);
+    std::unique_ptr<Line[]> lines_ = std::make_unique<Line[]>(1u << kEntryBits);
 };
 
 // The header of the block last opened by the byte loops, as the text
