@@ -616,6 +616,22 @@ constexpr auto kLowBytes = [] {
     masks[8] = ~0ull;
     return masks;
 }();
+// The common integer, 1 to 9 decimal digits without a sign or a leading 0,
+// read in place; false for any other word, which classifyUdmfWord reads.
+inline bool plainInteger(const uint8_t* word, size_t size, UdmfValue& value) {
+    if (size > 9 || word[0] < '1' || word[0] > '9') return false;
+    uint32_t number = 0;
+    for (size_t k = 0; k < size; ++k) {
+        const auto digit = static_cast<uint32_t>(word[k] - '0');
+        if (digit > 9) return false;
+        number = number * 10 + digit;
+    }
+    value = UdmfValue();
+    value.kind = UdmfValue::Kind::Integer;
+    value.integer = static_cast<int32_t>(number);
+    return true;
+}
+
 // The assignments of a block that have been read, by key: editors write
 // the same lines again and again ("skill1 = true;"), and the same key
 // spaced the same with another value ("x = 64.000;").  A line whose bytes
@@ -659,8 +675,9 @@ public:
                 m.line = ((2u << semicolon) - 1) | tagBit_;
                 if (m.key != kNoKey) {
                     const auto valueAt = static_cast<unsigned>(__builtin_ctz(valueBytes));
-                    m.value = classifyUdmfWord(
-                        std::string_view(reinterpret_cast<const char*>(q) + valueAt, semicolon - valueAt));
+                    if (!plainInteger(q + valueAt, semicolon - valueAt, m.value))
+                        m.value = classifyUdmfWord(
+                            std::string_view(reinterpret_cast<const char*>(q) + valueAt, semicolon - valueAt));
                     handler_.value(block_, m.key, m.value);
                 }
                 return true;
