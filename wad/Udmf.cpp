@@ -176,7 +176,9 @@ inline uint32_t identBits(__m128i v) {
         _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), _mm_cmpeq_epi8(v, _mm_set1_epi8('_')))));
 }
 
-// Bytes that cannot be inside a word: whitespace, the delimiters and "/".
+// Bytes that cannot be inside a word: whitespace, the delimiters and "/",
+// and a few word bytes (# $ % & < |), which only send a line to the slower
+// paths.
 inline uint32_t nonWordBits(__m128i v) {
     const auto within = [&](uint8_t lo, uint8_t hi) {
         const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
@@ -185,6 +187,15 @@ inline uint32_t nonWordBits(__m128i v) {
     const __m128i marks = _mm_or_si128(_mm_or_si128(within('"', ')'), within('{', '}')),
                                        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), within(';', '=')));
     return spaceBits(v) | static_cast<uint32_t>(_mm_movemask_epi8(marks));
+}
+
+// The bytes of plain numbers, all word bytes: "-", "." and the digits.
+inline uint32_t numberBits(__m128i v) {
+    const __m128i sign = _mm_sub_epi8(v, _mm_set1_epi8('-'));
+    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i number = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(sign, _mm_set1_epi8(1)), sign),
+                                        _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit));
+    return static_cast<uint32_t>(_mm_movemask_epi8(number));
 }
 
 inline uint32_t lineFeedBits(__m128i v) {
@@ -670,7 +681,8 @@ public:
             // The same key, spaced the same: the value must be one run of
             // word bytes up to the ";".
             const uint32_t valueBytes = ((1u << semicolon) - 1) & ~m.prefix;
-            if (valueBytes != 0 && (nonWordBits(v) & valueBytes) == 0) {
+            if (valueBytes != 0 &&
+                ((numberBits(v) & valueBytes) == valueBytes || (nonWordBits(v) & valueBytes) == 0)) {
                 m.bytes = v;
                 m.line = ((2u << semicolon) - 1) | tagBit_;
                 if (m.key != kNoKey) {
