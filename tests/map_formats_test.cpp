@@ -487,6 +487,8 @@ TEST(UdmfReader, RememberedAssignmentsReadAsTheTokenLoop) {
             thing("type = 3004;\nx = \"s\";\n") + thing("type = 3004;\nx = #5;\n") + thing("type = 3004;\nx = <5;\n") +
             thing("type = 3004;\nx = 1;\n"),
         thing("type = 3004;\nx = 1;\n") + thing("type = 3004;\nx = 1 2;\n"),
+        thing("type = 3004;\nx = 1;\n") + thing("type = 3004;\nx = 1//;\n;\n") + thing("type = 3004;\nx = 1/2;\n") +
+            thing("type = 3004;\nx = 2/*;*/;\n") + thing("type = 3004;\nx = 1-2;\n"),
         thing("type = 3004;\nx = 1;\n") + thing("type = 3004;\nx = (1);\n"),
         thing("type = 3004;\nx = 1;\n") + thing("type = 3004;\nx = ;\n"),
         thing("type = 3004;\nskill4 = false;\n") + thing("type = 3004;\n") + thing("type = 3004;\nskill4 = false;\n"),
