@@ -157,9 +157,8 @@ inline bool shortAssignment(const uint8_t* p, size_t& keyStart, size_t& keyLengt
 }
 #endif
 
-// The first byte at or after p that is not of a kind, or limit; 16 bytes
-// at a time where SSE2 is present.  `bits` gives bit i for byte i of v that
-// is of the kind.
+// Byte kinds of 16 bytes at once: bit i set for byte i of v that is of the
+// kind.  Whitespace:
 #if defined(__SSE2__)
 inline uint32_t spaceBits(__m128i v) {
     const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(9));
@@ -167,6 +166,7 @@ inline uint32_t spaceBits(__m128i v) {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
 }
 
+// Identifier bytes: letters, digits and "_".
 inline uint32_t identBits(__m128i v) {
     const __m128i lowerDiff = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
     const __m128i letters = _mm_cmpeq_epi8(_mm_min_epu8(lowerDiff, _mm_set1_epi8('z' - 'a')), lowerDiff);
@@ -198,10 +198,13 @@ inline uint32_t numberBits(__m128i v) {
     return static_cast<uint32_t>(_mm_movemask_epi8(number));
 }
 
+// Line feeds.
 inline uint32_t lineFeedBits(__m128i v) {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
 }
 
+// The first byte at or after p that is not of the kind, or limit, 16 bytes
+// at a time; the table finishes the last bytes.
 template <uint32_t (*kBits)(__m128i)>
 inline const uint8_t* skipWhileBits(const uint8_t* p, const uint8_t* limit, const std::array<uint8_t, 256>& table) {
     for (; limit - p >= 16; p += 16) {
@@ -325,17 +328,17 @@ public:
         return Fast::Assignment;
     }
 
-    // The next bytes when at least kFastRoom of them are in the buffer, else null.
+    // The reader's place in the buffer and the buffer's end, for the fast
+    // paths, which move the place themselves.
     const uint8_t* cursor() const { return buf_ + i_; }
     const uint8_t* bufferEnd() const { return buf_ + bufLen_; }
     void moveTo(const uint8_t* p) { i_ = static_cast<size_t>(p - buf_); }
 
     // The common opening of a block, read straight from the buffer: an
     // identifier, whitespace and line comments, then "{".  Anything else is
-    // left to next(), with nothing consumed.
-    // The shape of the header is given as well: the bytes before its one
-    // line comment, through the "//", or, with no comment, through the
-    // "{"; 0 for any other header.
+    // left to next(), with nothing consumed.  The shape of the header is
+    // given as well: its bytes up to its one line comment, through the
+    // "//", or, with no comment, through the "{"; 0 for any other header.
     bool fastBlockOpen(std::string_view& name, const uint8_t*& header, size_t& shape, bool& comment) {
         if (bufLen_ - i_ < kFastRoom) return false;
         const uint8_t* p = buf_ + i_;
@@ -681,8 +684,7 @@ public:
             // The same key, spaced the same: the value must be one run of
             // word bytes up to the ";".
             const uint32_t valueBytes = ((1u << semicolon) - 1) & ~m.prefix;
-            if (valueBytes != 0 &&
-                ((numberBits(v) & valueBytes) == valueBytes || (nonWordBits(v) & valueBytes) == 0)) {
+            if (valueBytes != 0 && ((numberBits(v) & valueBytes) == valueBytes || (nonWordBits(v) & valueBytes) == 0)) {
                 m.bytes = v;
                 m.line = ((2u << semicolon) - 1) | tagBit_;
                 if (m.key != kNoKey) {
