@@ -621,17 +621,8 @@ size_t findKeyInBuffer(const PackedKeys& keys, std::string_view key) {
     return findPacked(keys, packNameInBuffer(key.data(), key.size()));
 }
 
-#if defined(__SSE2__)
-constexpr uint8_t kNoBlockTag = 4;
-constexpr uint8_t kNoKey = 0xFF;
-constexpr auto kLowBytes = [] {
-    std::array<uint64_t, 9> masks{};
-    for (size_t n = 0; n < 8; ++n) masks[n] = (1ull << (8 * n)) - 1;
-    masks[8] = ~0ull;
-    return masks;
-}();
 // The common integer, 1 to 9 decimal digits without a sign or a leading 0,
-// read in place; false for any other word, which classifyUdmfWord reads.
+// read in place; false for any other word.
 inline bool plainInteger(const uint8_t* word, size_t size, UdmfValue& value) {
     if (size > 9 || word[0] < '1' || word[0] > '9') return false;
     uint32_t number = 0;
@@ -645,6 +636,16 @@ inline bool plainInteger(const uint8_t* word, size_t size, UdmfValue& value) {
     value.integer = static_cast<int32_t>(number);
     return true;
 }
+
+#if defined(__SSE2__)
+constexpr uint8_t kNoBlockTag = 4;
+constexpr uint8_t kNoKey = 0xFF;
+constexpr auto kLowBytes = [] {
+    std::array<uint64_t, 9> masks{};
+    for (size_t n = 0; n < 8; ++n) masks[n] = (1ull << (8 * n)) - 1;
+    masks[8] = ~0ull;
+    return masks;
+}();
 
 // The assignments of a block that have been read, by key: editors write
 // the same lines again and again ("skill1 = true;"), and the same key
@@ -800,18 +801,8 @@ std::string invalidTextmapLine(const std::string& currentMap, uint32_t line) {
 UdmfValue classifyUdmfWord(std::string_view word) {
     UdmfValue value;
     if (word.empty()) return value;
+    if (plainInteger(reinterpret_cast<const uint8_t*>(word.data()), word.size(), value)) return value;
     const char first = word[0];
-    // The common integer: 1 to 9 decimal digits without a sign or a leading 0.
-    if (first >= '1' && first <= '9' && word.size() <= 9) {
-        uint32_t number = static_cast<uint32_t>(first - '0');
-        size_t k = 1;
-        for (; k < word.size() && isDigit(word[k]); ++k) number = number * 10 + static_cast<uint32_t>(word[k] - '0');
-        if (k == word.size()) {
-            value.kind = UdmfValue::Kind::Integer;
-            value.integer = static_cast<int32_t>(number);
-            return value;
-        }
-    }
     if (!isDigit(first) && first != '+' && first != '-') {
         // A keyword; true and false are the booleans.
         if (word.size() == 4 && sameName(word, "true")) {
@@ -1010,15 +1001,9 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
                     assignments.enter(block);
                     p = opening + 1;
                 }
+                // Anything else, such as a closing brace before another
+                // header, is left to fastStep and the token loop.
                 reader.moveTo(p);
-                if (static_cast<size_t>(bufferEnd - p) >= kFastRoom) {
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                    const uint32_t nonSpace = ~spaceBits(v) & 0xFFFFu;
-                    if (nonSpace != 0 && p[__builtin_ctz(nonSpace)] == '}') {
-                        reader.moveTo(p + __builtin_ctz(nonSpace) + 1);
-                        break;
-                    }
-                }
             }
 #endif
             std::string_view keyText, valueText;
