@@ -92,3 +92,4 @@ test-windows: windows build
 		KORVA_TEST_KORVA=$(CURDIR)/$(WIN_BUILD)/korva.exe KORVA_TEST_TALMORIX=$(CURDIR)/$(WIN_BUILD)/talmorix.exe \
 		$(BUILD)/blackbox_tests
 	tests/windows_zip_test.sh $(WIN_ZIP) $(BUILD) $(WIN_BUILD)/wine-run.sh
+	@test ! -s $(WIN_BUILD)/wine-retries.log || { echo "wine's loader failed to start a program, and it was tried again:"; cat $(WIN_BUILD)/wine-retries.log; }

@@ -30,6 +30,10 @@ inline std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
+// The last of the lines, or "" when there are none, so that a run that
+// wrote nothing fails its checks instead of crashing the test.
+inline std::string lastLine(const std::vector<std::string>& lines) { return lines.empty() ? "" : lines.back(); }
+
 inline bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }

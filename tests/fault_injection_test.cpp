@@ -71,7 +71,7 @@ TEST_P(FaultInjectionTest, EveryFailingCallEndsWithOneFailureLine) {
         if (call == probeOpen || call == probeClose) {
             // A failed probe only makes the file not found.
             EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(lines.back(), "File t.wad not found.");
+            EXPECT_EQ(lastLine(lines), "File t.wad not found.");
             continue;
         }
         const bool reportWrite = startsWith(what, "write ") && what != "write <stdout>";
@@ -125,7 +125,7 @@ TEST(FaultInjection, AReportFileIsCompleteUpToAWadFailure) {
     const ProgramRun run(s, lastClose, 16);
     EXPECT_EQ(run.status, kInjected);
     EXPECT_EQ(run.report(), baseline.report());
-    EXPECT_EQ(splitLines(run.fs.standardOutputText()).back(), "Runtime error 005 at 0001:0006.");
+    EXPECT_EQ(lastLine(splitLines(run.fs.standardOutputText())), "Runtime error 005 at 0001:0006.");
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ TEST_P(HostileSizeTest, EndsWithError100InLittleMemory) {
     for (const std::string& program : {korvaExecutable(), talmorixExecutable()}) {
         SCOPED_TRACE(program);
         const ProcessResult r = runExecutable(program, {"h.wad"}, dir.path());
-        EXPECT_EQ(r.status, 100);
-        EXPECT_TRUE(startsWith(splitLines(r.out).back(), "Runtime error 100 at ")) << r.out;
+        EXPECT_EQ(r.status, 100) << r.err;
+        EXPECT_TRUE(startsWith(lastLine(splitLines(r.out)), "Runtime error 100 at ")) << r.out << r.err;
         EXPECT_LT(r.maxResidentKiB, 100 * 1024);
     }
 }

@@ -315,7 +315,7 @@ TEST(KorvaProgram, EveryLineEndsInCrLf) {
         ASSERT_GT(i, 0u);
         EXPECT_EQ(r.out[i - 1], '\r');
     }
-    EXPECT_GT(lineFeeds, 10u);
+    ASSERT_GT(lineFeeds, 10u);
     EXPECT_EQ(r.out.back(), '\n');
 }
 

@@ -177,7 +177,7 @@ TEST(HexenFormat, ARecordCutByTheEndOfTheFileIsError100) {
                     .build();
     const Result r = korvaRun(wad);
     EXPECT_EQ(r.status, 100);
-    EXPECT_EQ(r.lines.back(), "Runtime error 100 at 0003:0001.");
+    EXPECT_EQ(lastLine(r.lines), "Runtime error 100 at 0003:0001.");
 }
 
 // The look-ahead reads no entry that the directory does not hold: a cut

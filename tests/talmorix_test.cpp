@@ -122,7 +122,7 @@ TEST(Talmorix, ALumpPastTheEndFailsWith100AfterTheLinesBeforeIt) {
         std::vector<std::string>(r.lines.begin(), r.lines.begin() + 10),
         (header("t.wad", 3) + std::vector<std::string>{"Found map: MAP01", "Finding secrets for MAP01 of t.wad...", "",
                                                        "Secret sectors:", "0"}));
-    EXPECT_EQ(r.lines.back(), "Runtime error 100 at 0004:0001.");
+    EXPECT_EQ(lastLine(r.lines), "Runtime error 100 at 0004:0001.");
 }
 
 TEST(Talmorix, FurtherArgumentsHaveNoEffect) {
