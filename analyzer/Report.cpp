@@ -1,8 +1,12 @@
 #include "Report.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <span>
+
+#include "WalkLines.h"
 
 namespace korva {
 
@@ -68,8 +72,7 @@ std::string formatRatio(double value) {
     return result;
 }
 
-void writeCountLine(wad::ReportOutput& out, std::string_view label, TallySlot slot, const TallyTable& table) {
-    const int32_t count = table[slot];
+void writeCountLine(wad::ReportOutput& out, std::string_view label, int32_t count) {
     if (count <= 0) return;
     out.write(label);
     out.write(":");
@@ -80,9 +83,10 @@ void writeCountLine(wad::ReportOutput& out, std::string_view label, TallySlot sl
 
 namespace {
 
+// A count line: the kind's label, unless the row has one of its own.
 struct CountRow {
-    std::string_view label;
-    TallySlot slot;
+    ThingKind kind;
+    std::string_view label = {};
 };
 
 struct SubBlock {
@@ -91,55 +95,30 @@ struct SubBlock {
 };
 
 constexpr CountRow kMonsterCounts[] = {
-    {"Troopers", Troopers},
-    {"Sergeants", Sergeants},
-    {"SS Soldiers", SsSoldiers},
-    {"Imps", Imps},
-    {"Heavy Weapon Dudes", HeavyWeaponDudes},
-    {"Lost Souls", LostSouls},
-    {"Demons", Demons},
-    {"Spectres", Spectres},
-    {"Revenants", Revenants},
-    {"Cacodemons", Cacodemons},
-    {"Pain Elementals", PainElementals},
-    {"Arachnotrons", Arachnotrons},
-    {"Hell Knights", HellKnights},
-    {"Mancubi", Mancubi},
-    {"Arch Viles", ArchViles},
-    {"Barons of Hell", BaronsOfHell},
-    {"Spiderdemons", Spiderdemons},
-    {"Cyberdemons", Cyberdemons},
+    {Troopers},     {Sergeants},   {SsSoldiers},     {Imps},         {HeavyWeaponDudes}, {LostSouls},
+    {Demons},       {Spectres},    {Revenants},      {Cacodemons},   {PainElementals},   {Arachnotrons},
+    {HellKnights},  {Mancubi},     {ArchViles},      {BaronsOfHell}, {Spiderdemons},     {Cyberdemons},
 };
 
 constexpr CountRow kWeapons[] = {
-    {"Chainsaws", Chainsaws},          {"Berserk Packs", BerserkPacks}, {"Shotguns", Shotguns},
-    {"Super Shotguns", SuperShotguns}, {"Chainguns", Chainguns},        {"Rocket Launchers", RocketLaunchers},
-    {"Plasma Guns", PlasmaGuns},       {"BFG9000s", Bfg9000s},
+    {Chainsaws}, {BerserkPacks}, {Shotguns}, {SuperShotguns}, {Chainguns}, {RocketLaunchers}, {PlasmaGuns}, {Bfg9000s},
 };
 
 constexpr CountRow kMiscellaneousItems[] = {
-    {"Invulnerabilities", Invulnerabilities},
-    {"Partial Invisibilities", PartialInvisibilities},
-    {"Radiation Suits", RadiationSuits},
-    {"Computer Maps", ComputerMaps},
-    {"Light Visors", LightVisors},
+    {Invulnerabilities}, {PartialInvisibilities}, {RadiationSuits}, {ComputerMaps}, {LightVisors},
 };
 
 constexpr CountRow kKeys[] = {
-    {"Blue Keys", BlueKeys},           {"Red Keys", RedKeys},           {"Yellow Keys", YellowKeys},
-    {"Blue Skullkeys", BlueSkullkeys}, {"Red Skullkeys", RedSkullkeys}, {"Yellow Skullkeys", YellowSkullkeys},
+    {BlueKeys}, {RedKeys}, {YellowKeys}, {BlueSkullkeys}, {RedSkullkeys}, {YellowSkullkeys},
 };
 
 constexpr CountRow kAmmoItems[] = {
-    {"Bullet Clips", BulletClips}, {"Bullet Boxes", BulletBoxes},     {"4 Shells", FourShells},
-    {"Shell Boxes", ShellBoxes},   {"Single Rockets", SingleRockets}, {"Boxes of Rockets", RocketBoxes},
-    {"Energy Cells", EnergyCells}, {"Energy Packs", EnergyPacks},
+    {BulletClips}, {BulletBoxes}, {FourShells}, {ShellBoxes}, {SingleRockets}, {RocketBoxes}, {EnergyCells}, {EnergyPacks},
 };
 
 constexpr CountRow kHealthAndArmorItems[] = {
-    {"Health Potions", HealthPotions}, {"Stimpaks", Stimpaks},        {"Medikits", Medikits},
-    {"Berserk packs", BerserkPacks},   {"Soul Spheres", SoulSpheres}, {"Spiritual Armor", SpiritualArmor},
-    {"Green Armor", GreenArmor},       {"Blue Armor", BlueArmor},     {"Megaspheres", Megaspheres},
+    {HealthPotions}, {Stimpaks},       {Medikits},   {BerserkPacks, "Berserk packs"}, {SoulSpheres},
+    {SpiritualArmor}, {GreenArmor},    {BlueArmor},  {Megaspheres},
 };
 
 constexpr SubBlock kLevel4Blocks[] = {
@@ -156,21 +135,21 @@ constexpr SubBlock kLevel5Blocks[] = {
 
 struct ValueRow {
     std::string_view label;
-    TallySlot slot;
+    int32_t MapTotals::*value;
 };
 
 constexpr ValueRow kGameplayValues[] = {
-    {"Total monster strength: ", TotalMonsterStrength},
-    {"Total ammo damage:      ", TotalAmmoDamage},
-    {"Total health:           ", TotalHealth},
-    {"Total armor:            ", TotalArmor},
+    {"Total monster strength: ", &MapTotals::monsterStrength},
+    {"Total ammo damage:      ", &MapTotals::ammoDamage},
+    {"Total health:           ", &MapTotals::health},
+    {"Total armor:            ", &MapTotals::armor},
 };
 
 constexpr ValueRow kAmmoValues[] = {
-    {"Bullets:                ", TotalBullets},
-    {"Shells:                 ", TotalShells},
-    {"Rockets:                ", TotalRockets},
-    {"Cells:                  ", TotalCells},
+    {"Bullets:                ", &MapTotals::bullets},
+    {"Shells:                 ", &MapTotals::shells},
+    {"Rockets:                ", &MapTotals::rockets},
+    {"Cells:                  ", &MapTotals::cells},
 };
 
 void writeValueLine(wad::ReportOutput& out, std::string_view label, int32_t value) {
@@ -180,45 +159,117 @@ void writeValueLine(wad::ReportOutput& out, std::string_view label, int32_t valu
 }
 
 void writeValueBlock(wad::ReportOutput& out, std::string_view heading, std::span<const ValueRow> rows,
-                     const TallyTable& table) {
+                     const MapTotals& totals) {
     out.line(heading);
-    for (const ValueRow& row : rows) writeValueLine(out, row.label, table[row.slot]);
+    for (const ValueRow& row : rows) writeValueLine(out, row.label, totals.*row.value);
     out.endLine();
 }
 
-void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, const TallyTable& table) {
+void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, const SkillFigures& figures) {
     for (const SubBlock& block : blocks) {
         out.line(block.heading);
-        for (const CountRow& row : block.rows) writeCountLine(out, row.label, row.slot, table);
+        for (const CountRow& row : block.rows) {
+            const std::string_view label = row.label.empty() ? kThingKinds[row.kind].label : row.label;
+            writeCountLine(out, label, shownCount(figures.counts, figures.totals, row.kind));
+        }
         out.endLine();
     }
 }
+
+// The text report as a document: the lines of the walk, and for each map
+// its heading, its find-item lines and its report.
+class TextDocument final : public MapDocument {
+public:
+    TextDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
+
+    SkillSet skillSet() const override { return SkillSet::Report; }
+
+    void notWad() override { wad::writeNotWadLine(out_, head_.wad); }
+    void wadIdentified() override { wad::writeWadFileLine(out_, head_.wad); }
+    void lumpCountRead(int32_t lumpCount) override { wad::writeLumpCountLines(out_, lumpCount); }
+    // With /M, only the chosen map is named, in its heading.
+    void mapMarker(const std::string& map) override {
+        if (head_.settings.mapFilter.empty()) wad::writeFoundMapLine(out_, map);
+    }
+
+    void beginMap(const std::string& map, wad::MapFormat) override {
+        out_.write("Analyzing things for ");
+        out_.write(map);
+        out_.write(" of ");
+        out_.write(head_.wad);
+        out_.line("...");
+        out_.endLine();
+        if (head_.settings.findItemType >= 0) makeFindHead(head_.settings.findItemType);
+    }
+
+    // The find-item line and its empty line, built straight in the output.
+    void found(uint32_t index, int32_t x, int32_t y) override {
+        char* p = out_.beginLine();
+        std::memcpy(p, findHead_.data(), findHead_.size());  // a constant size: a few moves; the line has room
+        p += findHeadLength_;
+        p = wad::putNumber(p, static_cast<int32_t>(index));
+        p = wad::putText(p, " at X: ");
+        p = wad::putNumber(p, x);
+        p = wad::putText(p, " Y: ");
+        p = wad::putNumber(p, y);
+        p = wad::putLineEnd(p);
+        out_.commitLine(wad::putLineEnd(p));
+    }
+
+    void endMap(int32_t, std::span<const SkillFigures> skills) override {
+        writeMapReport(out_, skills.front(), head_.settings);
+    }
+    void invalidMap(int32_t, const std::string& error) override {
+        out_.line(error);
+        out_.endLine();
+    }
+    void finish() override {}
+
+private:
+    // "Found item TYPE as #", the same on every line, made once.
+    void makeFindHead(int32_t type) {
+        char* p = findHead_.data();
+        p = wad::putText(p, "Found item ");
+        p = wad::putNumber(p, type);  // at most 11 bytes: 27 in all
+        p = wad::putText(p, " as #");
+        findHeadLength_ = static_cast<size_t>(p - findHead_.data());
+    }
+
+    wad::ReportOutput& out_;
+    DocumentHead head_;
+    std::array<char, 32> findHead_{};
+    size_t findHeadLength_ = 0;
+};
 
 }  // namespace
 
-void writeMapReport(wad::ReportOutput& out, const TallyTable& table, const MapStatistics& statistics,
-                    const AnalyzerSettings& settings) {
+void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const AnalyzerSettings& settings) {
     const int level = settings.detailLevel;
+    const MapTotals& totals = figures.totals;
 
     out.line("GENERAL MAP INFORMATION");
-    writeValueLine(out, "Total number of things on the map:   ", statistics.thingCount);
-    writeValueLine(out, "Total number of monsters on the map: ", statistics.monsterCount);
+    writeValueLine(out, "Total number of things on the map:   ", totals.thingCount);
+    writeValueLine(out, "Total number of monsters on the map: ", totals.monsterCount);
     out.endLine();
 
-    if (level > 1) writeValueBlock(out, "GAMEPLAY MAP INFORMATION", kGameplayValues, table);
+    if (level > 1) writeValueBlock(out, "GAMEPLAY MAP INFORMATION", kGameplayValues, totals);
 
     if (level > 2) {
-        writeValueBlock(out, "AMMO COUNTS", kAmmoValues, table);
+        writeValueBlock(out, "AMMO COUNTS", kAmmoValues, totals);
         out.line("DIFFICULTY ANALYSIS");
         out.write("Hitpoints/Health ratio: ");
-        out.line(formatRatio(statistics.healthRatio));
+        out.line(formatRatio(totals.healthRatio));
         out.write("Hitpoints/Ammo ratio:   ");
-        out.line(formatRatio(statistics.ammoRatio));
+        out.line(formatRatio(totals.ammoRatio));
         out.endLine();
     }
 
-    if (level > 3) writeCountBlocks(out, kLevel4Blocks, table);
-    if (level > 4) writeCountBlocks(out, kLevel5Blocks, table);
+    if (level > 3) writeCountBlocks(out, kLevel4Blocks, figures);
+    if (level > 4) writeCountBlocks(out, kLevel5Blocks, figures);
+}
+
+std::unique_ptr<MapDocument> makeTextDocument(wad::ReportOutput& out, const DocumentHead& head) {
+    return std::make_unique<TextDocument>(out, head);
 }
 
 }  // namespace korva

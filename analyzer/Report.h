@@ -1,13 +1,16 @@
-// The report printed for each analysed map, at detail levels 1 to 5.
+// The text report, korva's default document: the WAD's header lines, each
+// map's heading and find-item lines, and its report at detail levels 1 to 5.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "Document.h"
 #include "ReportOutput.h"
 #include "Settings.h"
 #include "Statistics.h"
-#include "Tally.h"
+#include "ThingKinds.h"
 
 namespace korva {
 
@@ -18,9 +21,11 @@ namespace korva {
 std::string formatRatio(double value);
 
 // label, ":", blanks up to column 24, the count; nothing for a count of 0 or less.
-void writeCountLine(wad::ReportOutput& out, std::string_view label, TallySlot slot, const TallyTable& table);
+void writeCountLine(wad::ReportOutput& out, std::string_view label, int32_t count);
 
-void writeMapReport(wad::ReportOutput& out, const TallyTable& table, const MapStatistics& statistics,
-                    const AnalyzerSettings& settings);
+// The report of one map for the figures of the report's skill level.
+void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const AnalyzerSettings& settings);
+
+std::unique_ptr<MapDocument> makeTextDocument(wad::ReportOutput& out, const DocumentHead& head);
 
 }  // namespace korva

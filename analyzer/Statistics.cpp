@@ -6,13 +6,13 @@ namespace korva {
 
 namespace {
 
-// Counts are read and written as unsigned 32-bit values so that every sum
-// and product wraps without signed overflow.
-uint32_t get(const TallyTable& table, TallySlot slot) { return static_cast<uint32_t>(table[slot]); }
-void set(TallyTable& table, TallySlot slot, uint32_t value) { table[slot] = static_cast<int32_t>(value); }
+// Counts are read as unsigned 32-bit values so that every sum and product
+// wraps without signed overflow.
+uint32_t get(const ThingCounts& counts, ThingKind kind) { return static_cast<uint32_t>(counts[kind]); }
+int32_t wrapped(uint32_t value) { return static_cast<int32_t>(value); }
 
 struct AmmoRow {
-    TallySlot slot;
+    ThingKind kind;
     uint32_t bullets, shells, rockets, cells;
 };
 
@@ -24,38 +24,41 @@ constexpr AmmoRow kAmmoRows[] = {
     {PlasmaGuns, 0, 0, 0, 40},  {Bfg9000s, 0, 0, 0, 40},     {Backpacks, 10, 4, 1, 20},
 };
 
+// The four kinds of ammunition, in the order of AmmoRow and DropRow.
+enum Ammo : size_t { Bullets, Shells, Rockets, Cells };
+
 struct DropRow {
-    TallySlot monster;
-    TallySlot total;
+    ThingKind monster;
+    Ammo ammo;
     uint32_t coefficient;
 };
 
 // The ammunition killed monsters drop.
 constexpr DropRow kDropRows[] = {
-    {Troopers, TotalBullets, 5},
-    {SsSoldiers, TotalBullets, 5},
-    {HeavyWeaponDudes, TotalBullets, 10},
-    {Sergeants, TotalShells, 4},
+    {Troopers, Bullets, 5},
+    {SsSoldiers, Bullets, 5},
+    {HeavyWeaponDudes, Bullets, 10},
+    {Sergeants, Shells, 4},
 };
 
 struct DamageTerm {
-    TallySlot total;
+    Ammo ammo;
     uint32_t damage;
     // The term counts when one of the weapons is on the map; a term
     // without weapons (bullets) always counts.
     size_t weaponCount;
-    TallySlot weapons[2];
+    ThingKind weapons[2];
 };
 
 constexpr DamageTerm kDamageTerms[] = {
-    {TotalBullets, 1, 0, {}},
-    {TotalShells, 7, 2, {Shotguns, SuperShotguns}},
-    {TotalRockets, 20, 1, {RocketLaunchers}},
-    {TotalCells, 2, 2, {PlasmaGuns, Bfg9000s}},
+    {Bullets, 1, 0, {}},
+    {Shells, 7, 2, {Shotguns, SuperShotguns}},
+    {Rockets, 20, 1, {RocketLaunchers}},
+    {Cells, 2, 2, {PlasmaGuns, Bfg9000s}},
 };
 
 struct HealthRow {
-    TallySlot slot;
+    ThingKind kind;
     uint32_t health, armor;
 };
 
@@ -65,10 +68,11 @@ constexpr HealthRow kHealthRows[] = {
 };
 
 struct MonsterRow {
-    TallySlot slot;
+    ThingKind kind;
     uint32_t strength;
 };
 
+// LostSouls stands for the lost souls with the pain elementals' souls.
 constexpr MonsterRow kMonsterRows[] = {
     {Troopers, 2},       {Sergeants, 3},      {Imps, 6},          {SsSoldiers, 5},      {HeavyWeaponDudes, 7},
     {Demons, 14},        {Spectres, 14},      {LostSouls, 10},    {Cacodemons, 36},     {HellKnights, 50},
@@ -79,10 +83,10 @@ constexpr MonsterRow kMonsterRows[] = {
 constexpr uint32_t kStartupHealth = 100;
 constexpr uint32_t kStartupAmmoDamage = 50;
 
-bool counts(const TallyTable& table, const DamageTerm& term) {
+bool counts(const ThingCounts& things, const DamageTerm& term) {
     if (term.weaponCount == 0) return true;
     for (size_t i = 0; i < term.weaponCount; ++i)
-        if (table[term.weapons[i]] > 0) return true;
+        if (things[term.weapons[i]] > 0) return true;
     return false;
 }
 
@@ -95,71 +99,69 @@ double ratio(int32_t numerator, int32_t denominator) {
 
 }  // namespace
 
-bool doublesAmmo(const AnalyzerSettings& settings) {
-    return !settings.allSkills && (settings.skillLevel == 1 || settings.skillLevel == 5);
-}
-
-MapStatistics computeMapStatistics(TallyTable& table, const AnalyzerSettings& settings, int32_t thingCount,
-                                   bool doubleAmmo) {
-    uint32_t bullets = 0, shells = 0, rockets = 0, cells = 0;
+MapTotals computeMapTotals(const ThingCounts& things, const AnalyzerSettings& settings, int32_t thingCount,
+                           bool doubleAmmo) {
+    uint32_t ammo[4] = {};
     for (const AmmoRow& row : kAmmoRows) {
-        const uint32_t count = get(table, row.slot);
-        bullets += count * row.bullets;
-        shells += count * row.shells;
-        rockets += count * row.rockets;
-        cells += count * row.cells;
+        const uint32_t count = get(things, row.kind);
+        ammo[Bullets] += count * row.bullets;
+        ammo[Shells] += count * row.shells;
+        ammo[Rockets] += count * row.rockets;
+        ammo[Cells] += count * row.cells;
     }
-    set(table, TotalBullets, bullets);
-    set(table, TotalShells, shells);
-    set(table, TotalRockets, rockets);
-    set(table, TotalCells, cells);
-
     if (settings.ammoFromMonsters) {
-        for (const DropRow& row : kDropRows)
-            set(table, row.total, get(table, row.total) + get(table, row.monster) * row.coefficient);
+        for (const DropRow& row : kDropRows) ammo[row.ammo] += get(things, row.monster) * row.coefficient;
     }
-
     // Skills 1 and 5 give twice the ammunition of every pickup.
     if (doubleAmmo) {
-        for (const TallySlot total : {TotalBullets, TotalShells, TotalRockets, TotalCells})
-            set(table, total, get(table, total) * 2);
+        for (uint32_t& total : ammo) total *= 2;
     }
 
     uint32_t ammoDamage = 0;
     for (const DamageTerm& term : kDamageTerms)
-        if (counts(table, term)) ammoDamage += get(table, term.total) * term.damage;
-    set(table, TotalAmmoDamage, ammoDamage);
+        if (counts(things, term)) ammoDamage += ammo[term.ammo] * term.damage;
 
     uint32_t health = 0, armor = 0;
     for (const HealthRow& row : kHealthRows) {
-        health += get(table, row.slot) * row.health;
-        armor += get(table, row.slot) * row.armor;
+        health += get(things, row.kind) * row.health;
+        armor += get(things, row.kind) * row.armor;
     }
-    set(table, TotalHealth, health);
-    set(table, TotalArmor, armor);
 
     // The souls per pain elemental widen with zero bits.
     const uint32_t souls = settings.painElementalSouls;
-    set(table, LostSouls, get(table, LostSouls) + souls * get(table, PainElementals));
+    const uint32_t lostSouls = get(things, LostSouls) + souls * get(things, PainElementals);
 
     uint32_t strength = 0, monsters = 0;
     for (const MonsterRow& row : kMonsterRows) {
-        strength += get(table, row.slot) * row.strength;
-        monsters += get(table, row.slot);
+        const uint32_t count = row.kind == LostSouls ? lostSouls : get(things, row.kind);
+        strength += count * row.strength;
+        monsters += count;
     }
-    set(table, TotalMonsterStrength, strength);
 
     if (settings.startupHealthAmmo) {
-        set(table, TotalHealth, get(table, TotalHealth) + kStartupHealth);
-        set(table, TotalAmmoDamage, get(table, TotalAmmoDamage) + kStartupAmmoDamage);
+        health += kStartupHealth;
+        ammoDamage += kStartupAmmoDamage;
     }
 
-    MapStatistics statistics;
-    statistics.thingCount = thingCount;
-    statistics.monsterCount = static_cast<int32_t>(monsters);
-    statistics.healthRatio = ratio(table[TotalMonsterStrength], table[TotalHealth]);
-    statistics.ammoRatio = ratio(table[TotalMonsterStrength], table[TotalAmmoDamage]);
-    return statistics;
+    MapTotals totals;
+    totals.thingCount = thingCount;
+    totals.monsterCount = wrapped(monsters);
+    totals.bullets = wrapped(ammo[Bullets]);
+    totals.shells = wrapped(ammo[Shells]);
+    totals.rockets = wrapped(ammo[Rockets]);
+    totals.cells = wrapped(ammo[Cells]);
+    totals.health = wrapped(health);
+    totals.armor = wrapped(armor);
+    totals.ammoDamage = wrapped(ammoDamage);
+    totals.monsterStrength = wrapped(strength);
+    totals.lostSouls = wrapped(lostSouls);
+    totals.healthRatio = ratio(totals.monsterStrength, totals.health);
+    totals.ammoRatio = ratio(totals.monsterStrength, totals.ammoDamage);
+    return totals;
+}
+
+int32_t shownCount(const ThingCounts& counts, const MapTotals& totals, ThingKind kind) {
+    return kind == LostSouls ? totals.lostSouls : counts[kind];
 }
 
 }  // namespace korva

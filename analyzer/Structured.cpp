@@ -3,60 +3,58 @@
 #include <cmath>
 
 #include "Report.h"
+#include "WalkLines.h"
 
 namespace korva {
 
 namespace {
 
-std::string_view formatName(wad::LumpFormat format) {
-    switch (format) {
-        case wad::LumpFormat::Hexen: return "hexen";
-        case wad::LumpFormat::Textmap: return "udmf";
-        case wad::LumpFormat::Doom: break;
-    }
-    return "doom";
-}
-
 // The figures of a skill entry or row, in the order of the CSV columns.
 struct Figure {
     std::string_view json;
     std::string_view csv;
-    int32_t (*value)(const SkillFigures&);
+    int32_t MapTotals::*value;
 };
 
 constexpr Figure kFigures[] = {
-    {"monsters", "monsters", [](const SkillFigures& f) { return f.statistics.monsterCount; }},
-    {"monsterStrength", "monster_strength", [](const SkillFigures& f) { return f.table[TotalMonsterStrength]; }},
-    {"ammoDamage", "ammo_damage", [](const SkillFigures& f) { return f.table[TotalAmmoDamage]; }},
-    {"health", "health", [](const SkillFigures& f) { return f.table[TotalHealth]; }},
-    {"armor", "armor", [](const SkillFigures& f) { return f.table[TotalArmor]; }},
-    {"bullets", "bullets", [](const SkillFigures& f) { return f.table[TotalBullets]; }},
-    {"shells", "shells", [](const SkillFigures& f) { return f.table[TotalShells]; }},
-    {"rockets", "rockets", [](const SkillFigures& f) { return f.table[TotalRockets]; }},
-    {"cells", "cells", [](const SkillFigures& f) { return f.table[TotalCells]; }},
+    {"monsters", "monsters", &MapTotals::monsterCount},
+    {"monsterStrength", "monster_strength", &MapTotals::monsterStrength},
+    {"ammoDamage", "ammo_damage", &MapTotals::ammoDamage},
+    {"health", "health", &MapTotals::health},
+    {"armor", "armor", &MapTotals::armor},
+    {"bullets", "bullets", &MapTotals::bullets},
+    {"shells", "shells", &MapTotals::shells},
+    {"rockets", "rockets", &MapTotals::rockets},
+    {"cells", "cells", &MapTotals::cells},
 };
 
 struct Ratio {
     std::string_view json;
     std::string_view csv;
-    double MapStatistics::*value;
+    double MapTotals::*value;
 };
 
 constexpr Ratio kRatios[] = {
-    {"hitpointsPerHealth", "hitpoints_per_health", &MapStatistics::healthRatio},
-    {"hitpointsPerAmmo", "hitpoints_per_ammo", &MapStatistics::ammoRatio},
+    {"hitpointsPerHealth", "hitpoints_per_health", &MapTotals::healthRatio},
+    {"hitpointsPerAmmo", "hitpoints_per_ammo", &MapTotals::ammoRatio},
 };
 
 class JsonDocument final : public MapDocument {
 public:
-    explicit JsonDocument(wad::ReportOutput& out) : out_(out) {}
+    JsonDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
 
-    void beginMap(const DocumentHead& head, const std::string& map, wad::LumpFormat format) override {
-        start(head);
+    SkillSet skillSet() const override { return SkillSet::EverySkill; }
+    void notWad() override { wad::writeNotWadLine(out_, head_.wad); }
+    void wadIdentified() override {}
+    void lumpCountRead(int32_t lumpCount) override { lumps_ = lumpCount; }
+    void mapMarker(const std::string&) override {}
+
+    void beginMap(const std::string& map, wad::MapFormat format) override {
+        start();
         out_.write(maps_++ == 0 ? "\r\n{\"map\":\"" : ",\r\n{\"map\":\"");
         out_.write(jsonEscaped(map));
         out_.write("\",\"format\":\"");
-        out_.write(formatName(format));
+        out_.write(wad::formatName(format));
         out_.write("\",\"found\":[");
         found_ = 0;
     }
@@ -90,20 +88,20 @@ public:
         out_.write("\",\"skills\":[]}");
     }
 
-    void finish(const DocumentHead& head) override {
-        start(head);
+    void finish() override {
+        start();
         out_.line("\r\n]}");
     }
 
 private:
-    void start(const DocumentHead& head) {
+    void start() {
         if (started_) return;
         started_ = true;
-        const AnalyzerSettings& s = head.settings;
+        const AnalyzerSettings& s = head_.settings;
         out_.write("{\"wad\":\"");
-        out_.write(jsonEscaped(head.wad));
+        out_.write(jsonEscaped(head_.wad));
         out_.write("\",\"lumps\":");
-        out_.write(head.lumps);
+        out_.write(lumps_);
         out_.write(",\"options\":{\"netgame\":");
         out_.write(s.netgameThings ? "true" : "false");
         out_.write(",\"monsterAmmo\":");
@@ -122,30 +120,31 @@ private:
             out_.write(",\"");
             out_.write(figure.json);
             out_.write("\":");
-            out_.write(figure.value(figures));
+            out_.write(figures.totals.*figure.value);
         }
         for (const Ratio& ratio : kRatios) {
             out_.write(",\"");
             out_.write(ratio.json);
             out_.write("\":");
             // The digits the text report prints; null where it prints "infinite".
-            const double value = figures.statistics.*ratio.value;
+            const double value = figures.totals.*ratio.value;
             out_.write(std::isinf(value) ? std::string("null") : formatRatio(value));
         }
         out_.write(",\"counts\":{");
         bool first = true;
-        for (size_t slot = 0; slot < kTallySlotCount; ++slot) {
-            if (!isCountedSlot(slot)) continue;
+        for (const ThingKindRow& row : kThingKinds) {
             out_.write(first ? "\"" : ",\"");
             first = false;
-            out_.write(tallySlotName(slot));
+            out_.write(row.name);
             out_.write("\":");
-            out_.write(figures.table[slot]);
+            out_.write(shownCount(figures.counts, figures.totals, row.kind));
         }
         out_.write("}}");
     }
 
     wad::ReportOutput& out_;
+    DocumentHead head_;
+    int32_t lumps_ = 0;
     bool started_ = false;
     size_t maps_ = 0;
     size_t found_ = 0;
@@ -153,11 +152,17 @@ private:
 
 class CsvDocument final : public MapDocument {
 public:
-    explicit CsvDocument(wad::ReportOutput& out) : out_(out) {}
+    CsvDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
 
-    void beginMap(const DocumentHead& head, const std::string& map, wad::LumpFormat format) override {
+    SkillSet skillSet() const override { return SkillSet::EverySkill; }
+    void notWad() override { wad::writeNotWadLine(out_, head_.wad); }
+    void wadIdentified() override {}
+    void lumpCountRead(int32_t) override {}
+    void mapMarker(const std::string&) override {}
+
+    void beginMap(const std::string& map, wad::MapFormat format) override {
         start();
-        prefix_ = csvField(head.wad) + "," + csvField(map) + "," + std::string(formatName(format));
+        prefix_ = csvField(head_.wad) + "," + csvField(map) + "," + std::string(wad::formatName(format));
     }
 
     void found(uint32_t, int32_t, int32_t) override {}  // the table has no place for them
@@ -171,16 +176,15 @@ public:
             out_.write(static_cast<int32_t>(figures.skill));
             for (const Figure& figure : kFigures) {
                 out_.write(",");
-                out_.write(figure.value(figures));
+                out_.write(figures.totals.*figure.value);
             }
             for (const Ratio& ratio : kRatios) {
                 out_.write(",");
-                out_.write(formatRatio(figures.statistics.*ratio.value));
+                out_.write(formatRatio(figures.totals.*ratio.value));
             }
-            for (size_t slot = 0; slot < kTallySlotCount; ++slot) {
-                if (!isCountedSlot(slot)) continue;
+            for (const ThingKindRow& row : kThingKinds) {
                 out_.write(",");
-                out_.write(figures.table[slot]);
+                out_.write(shownCount(figures.counts, figures.totals, row.kind));
             }
             out_.line(",");  // an empty error
         }
@@ -189,16 +193,14 @@ public:
     void invalidMap(int32_t, const std::string& error) override {
         out_.write(prefix_);
         // records, skill, the figures, the ratios and the counts stay empty.
-        out_.write(std::string(2 + std::size(kFigures) + std::size(kRatios) + kCountedSlots, ','));
+        out_.write(std::string(2 + std::size(kFigures) + std::size(kRatios) + kThingKindCount, ','));
         out_.write(",");
         out_.line(csvField(error));
     }
 
-    void finish(const DocumentHead&) override { start(); }
+    void finish() override { start(); }
 
 private:
-    static constexpr size_t kCountedSlots = 54;
-
     void start() {
         if (started_) return;
         started_ = true;
@@ -211,24 +213,27 @@ private:
             out_.write(",");
             out_.write(ratio.csv);
         }
-        for (size_t slot = 0; slot < kTallySlotCount; ++slot) {
-            if (!isCountedSlot(slot)) continue;
+        for (const ThingKindRow& row : kThingKinds) {
             out_.write(",");
-            out_.write(tallySlotName(slot));
+            out_.write(row.name);
         }
         out_.line(",error");
     }
 
     wad::ReportOutput& out_;
+    DocumentHead head_;
     bool started_ = false;
     std::string prefix_;
 };
 
 }  // namespace
 
-std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput& out) {
-    if (format == OutputFormat::Json) return std::make_unique<JsonDocument>(out);
-    return std::make_unique<CsvDocument>(out);
+std::unique_ptr<MapDocument> makeJsonDocument(wad::ReportOutput& out, const DocumentHead& head) {
+    return std::make_unique<JsonDocument>(out, head);
+}
+
+std::unique_ptr<MapDocument> makeCsvDocument(wad::ReportOutput& out, const DocumentHead& head) {
+    return std::make_unique<CsvDocument>(out, head);
 }
 
 std::string jsonEscaped(std::string_view text) {

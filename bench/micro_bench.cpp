@@ -20,10 +20,11 @@ void tallyThingsBenchmark(benchmark::State& state) {
     wad::WadFile file(std::move(input));
     wad::ReportOutput out(fs);
     korva::AnalyzerSettings settings;
-    korva::TallyTable table{};
-    const wad::DirectoryEntry entry{0, static_cast<int32_t>(things.size() * 10), {}};
+    const auto document = korva::makeTextDocument(out, {"F.WAD", settings});
+    wad::MapDescription map;
+    map.entry = {0, static_cast<int32_t>(things.size() * 10), {}};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(korva::tallyThings(file, entry, settings, out, table));
+        benchmark::DoNotOptimize(korva::tallyMap(file, map, settings, korva::SkillSet::Report, *document));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(things.size()));

@@ -3,16 +3,19 @@
 #include <iterator>
 
 #include "DirectoryWalker.h"
+#include "MapRecords.h"
 #include "ProgramEntry.h"
 #include "Udmf.h"
 #include "Version.h"
+#include "WalkLines.h"
 
 namespace talmorix {
 
 namespace {
 
-constexpr size_t kMapSectorSize = 26;
-constexpr size_t kSpecialOffset = 22;
+// talmorix's place of failure: a SECTORS record cut by the end of the file.
+constexpr wad::Site kSectorsRecord = wad::programSite(0x0004, 0x0001);
+
 constexpr uint16_t kSecretSpecial = 9;
 
 constexpr const char* kUsage[] = {
@@ -34,17 +37,18 @@ void writeHeading(wad::ReportOutput& out, const std::string& wadName, const std:
 }
 
 void findSecretSectors(wad::ReportOutput& out, const std::string& wadName, wad::WadFile& file,
-                       const wad::DirectoryEntry& entry, const std::string& currentMap) {
-    writeHeading(out, wadName, currentMap);
-    file.seek(entry.filePos);
-    const int32_t sectorCount = entry.size / static_cast<int32_t>(kMapSectorSize);
+                       const wad::MapDescription& map) {
+    writeHeading(out, wadName, map.name);
+    const wad::SectorLayout& layout = wad::recordLayouts(map.format).sectors;
+    file.seek(map.entry.filePos);
+    const int32_t sectorCount = map.entry.size / static_cast<int32_t>(layout.size);
     const auto total = static_cast<uint32_t>(sectorCount < 0 ? 0 : sectorCount);
     uint32_t index = 0;
     while (index < total) {
         const uint8_t* records = nullptr;
-        const size_t run = file.viewRecords(kMapSectorSize, total - index, records, wad::Site::SectorsRecord);
-        for (size_t r = 0; r < run; ++r, records += kMapSectorSize) {
-            if (wad::readLe16(records + kSpecialOffset) == kSecretSpecial) {
+        const size_t run = file.viewRecords(layout.size, total - index, records, kSectorsRecord);
+        for (size_t r = 0; r < run; ++r, records += layout.size) {
+            if (wad::decodeSectorSpecial(layout, records) == kSecretSpecial) {
                 char* p = out.beginLine();
                 p = wad::putNumber(p, static_cast<int32_t>(index + static_cast<uint32_t>(r)));
                 out.commitLine(wad::putLineEnd(p));
@@ -82,26 +86,38 @@ private:
 };
 
 void findTextmapSecrets(wad::ReportOutput& out, const std::string& wadName, wad::WadFile& file,
-                        const wad::DirectoryEntry& entry, const std::string& currentMap) {
-    writeHeading(out, wadName, currentMap);
+                        const wad::MapDescription& map) {
+    writeHeading(out, wadName, map.name);
     TextmapSectors sectors(out);
-    const wad::UdmfResult result = wad::readUdmf(file, entry, kSectorBlocks, sectors);
-    if (!result.valid) out.line(wad::invalidTextmapLine(currentMap, result.line));
+    const wad::UdmfResult result = wad::readUdmf(file, map.entry, kSectorBlocks, sectors);
+    if (!result.valid) out.line(wad::invalidTextmapLine(map.name, result.line));
     out.endLine();
 }
 
+// The walk's events as talmorix's text: the WAD file is named as typed.
+class SecretFinder final : public wad::WalkEvents {
+public:
+    SecretFinder(wad::ReportOutput& out, const std::string& wadName) : out_(out), wadName_(wadName) {}
+
+    void notWad() override { wad::writeNotWadLine(out_, wadName_); }
+    void wadIdentified() override { wad::writeWadFileLine(out_, wadName_); }
+    void lumpCountRead(int32_t lumpCount) override { wad::writeLumpCountLines(out_, lumpCount); }
+    void mapMarker(const std::string& map) override { wad::writeFoundMapLine(out_, map); }
+    void map(wad::WadFile& file, const wad::MapDescription& map) override {
+        if (map.format == wad::MapFormat::Udmf)
+            findTextmapSecrets(out_, wadName_, file, map);
+        else
+            findSecretSectors(out_, wadName_, file, map);
+    }
+
+private:
+    wad::ReportOutput& out_;
+    const std::string& wadName_;
+};
+
 int findSecrets(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
-    const std::string& wadName = arguments.front();
-    wad::DirectoryWalker walker(fileSystem, out);
-    // SECTORS lumps of Hexen-format maps have the DOOM layout.
-    walker.run(wadName, wadName, true, wad::makeLumpName("SECTORS"),
-               [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat format,
-                   const std::string& currentMap) {
-                   if (format == wad::LumpFormat::Textmap)
-                       findTextmapSecrets(out, wadName, file, entry, currentMap);
-                   else
-                       findSecretSectors(out, wadName, file, entry, currentMap);
-               });
+    SecretFinder finder(out, arguments.front());
+    wad::DirectoryWalker(fileSystem).run(arguments.front(), wad::makeLumpName("SECTORS"), finder);
     return 0;
 }
 

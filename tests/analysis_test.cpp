@@ -19,11 +19,30 @@ namespace {
 
 // ---- statistics ----
 
+// The totals that a case expects, by name.
+enum Measure {
+    TotalBullets,
+    TotalShells,
+    TotalRockets,
+    TotalCells,
+    TotalHealth,
+    TotalArmor,
+    TotalAmmoDamage,
+    TotalMonsterStrength,
+    ShownLostSouls,
+};
+
+int32_t measure(const MapTotals& t, Measure m) {
+    const int32_t values[] = {t.bullets, t.shells, t.rockets,         t.cells,    t.health,
+                              t.armor,   t.ammoDamage, t.monsterStrength, t.lostSouls};
+    return values[m];
+}
+
 struct StatisticsCase {
     std::string label;
-    std::vector<std::pair<TallySlot, int32_t>> counts;
+    std::vector<std::pair<ThingKind, int32_t>> counts;
     void (*settings)(AnalyzerSettings&);
-    std::vector<std::pair<TallySlot, int32_t>> slots;  // expected slot values
+    std::vector<std::pair<Measure, int32_t>> slots;  // expected totals
     int32_t monsterCount;
     double healthRatio;
     double ammoRatio;
@@ -35,17 +54,19 @@ class StatisticsTest : public testing::TestWithParam<StatisticsCase> {};
 
 TEST_P(StatisticsTest, DerivesTheTotals) {
     const StatisticsCase& c = GetParam();
-    TallyTable table{};
-    for (auto [slot, count] : c.counts) table[slot] = count;
+    ThingCounts counts{};
+    for (auto [kind, count] : c.counts) counts[kind] = count;
     AnalyzerSettings settings;
     c.settings(settings);
-    const MapStatistics stats = computeMapStatistics(table, settings, 42);
+    const MapTotals stats = computeMapTotals(counts, settings, 42, false);
     EXPECT_EQ(stats.thingCount, 42);
-    for (auto [slot, value] : c.slots) EXPECT_EQ(table[slot], value) << "slot " << int(slot);
+    for (auto [m, value] : c.slots) EXPECT_EQ(measure(stats, m), value) << "measure " << int(m);
     EXPECT_EQ(stats.monsterCount, c.monsterCount);
     EXPECT_DOUBLE_EQ(stats.healthRatio, c.healthRatio);
     EXPECT_DOUBLE_EQ(stats.ammoRatio, c.ammoRatio);
-    EXPECT_EQ(table[UnusedSlot], 0);
+    // The lost souls are shown with the pain elementals' souls; the count stays.
+    for (auto [kind, count] : c.counts) EXPECT_EQ(counts[kind], count);
+    EXPECT_EQ(shownCount(counts, stats, LostSouls), stats.lostSouls);
 }
 
 const double kInfinity = std::numeric_limits<double>::infinity();
@@ -120,21 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
         StatisticsCase{"painElementals",
                        {{PainElementals, 3}, {LostSouls, 1}},
                        defaults,
-                       {{LostSouls, 7}, {TotalMonsterStrength, 190}},
+                       {{ShownLostSouls, 7}, {TotalMonsterStrength, 190}},
                        10,
                        1.9,
                        3.8},
         StatisticsCase{"painElementalsWithoutSouls",
                        {{PainElementals, 3}, {LostSouls, 1}},
                        [](AnalyzerSettings& s) { s.painElementalSouls = 0; },
-                       {{LostSouls, 1}, {TotalMonsterStrength, 130}},
+                       {{ShownLostSouls, 1}, {TotalMonsterStrength, 130}},
                        4,
                        1.3,
                        2.6},
         StatisticsCase{"fiftySoulsEach",
                        {{PainElementals, 2}},
                        [](AnalyzerSettings& s) { s.painElementalSouls = 50; },
-                       {{LostSouls, 100}, {TotalMonsterStrength, 1080}},
+                       {{ShownLostSouls, 100}, {TotalMonsterStrength, 1080}},
                        102,
                        10.8,
                        21.6},
@@ -200,27 +221,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StatisticsCase>& info) { return info.param.label; });
 
 TEST(Statistics, ANegativeStrengthOverZeroIsMinusInfinity) {
-    TallyTable table{};
-    table[Cyberdemons] = 5370000;
+    ThingCounts counts{};
+    counts[Cyberdemons] = 5370000;
     AnalyzerSettings settings;
     settings.startupHealthAmmo = false;
-    const MapStatistics stats = computeMapStatistics(table, settings, 0);
+    const MapTotals stats = computeMapTotals(counts, settings, 0, false);
     EXPECT_EQ(stats.healthRatio, -kInfinity);
     EXPECT_EQ(formatRatio(stats.healthRatio), "-infinite");
 }
 
 TEST(Statistics, TheStartupStepLeavesTheAmmoTotalsAlone) {
-    TallyTable on{};
-    on[BulletBoxes] = 1;
-    on[FourShells] = 2;
-    TallyTable off = on;
+    ThingCounts counts{};
+    counts[BulletBoxes] = 1;
+    counts[FourShells] = 2;
     AnalyzerSettings settings;
-    computeMapStatistics(on, settings, 0);
+    const MapTotals on = computeMapTotals(counts, settings, 0, false);
     settings.startupHealthAmmo = false;
-    computeMapStatistics(off, settings, 0);
-    for (TallySlot slot : {TotalBullets, TotalShells, TotalRockets, TotalCells}) EXPECT_EQ(on[slot], off[slot]);
-    EXPECT_EQ(on[TotalHealth], off[TotalHealth] + 100);
-    EXPECT_EQ(on[TotalAmmoDamage], off[TotalAmmoDamage] + 50);
+    const MapTotals off = computeMapTotals(counts, settings, 0, false);
+    for (Measure m : {TotalBullets, TotalShells, TotalRockets, TotalCells}) EXPECT_EQ(measure(on, m), measure(off, m));
+    EXPECT_EQ(on.health, off.health + 100);
+    EXPECT_EQ(on.ammoDamage, off.ammoDamage + 50);
 }
 
 // Each counted type alone, under the default settings: its exact totals,
@@ -266,20 +286,20 @@ class CoefficientTest : public testing::TestWithParam<CoefficientCase> {};
 TEST_P(CoefficientTest, OneThingAloneGivesItsExactTotals) {
     const CoefficientCase& c = GetParam();
     const AnalyzerSettings settings;
-    TallyTable table{};
-    const auto slot = slotForThingType(c.type);
-    ASSERT_NE(slot, kNoSlot);
-    table[slot] = 1;
-    const MapStatistics statistics = computeMapStatistics(table, settings, 1);
-    EXPECT_EQ(table[TotalBullets], c.bullets);
-    EXPECT_EQ(table[TotalShells], c.shells);
-    EXPECT_EQ(table[TotalRockets], c.rockets);
-    EXPECT_EQ(table[TotalCells], c.cells);
-    EXPECT_EQ(table[TotalHealth], c.health);
-    EXPECT_EQ(table[TotalArmor], c.armor);
-    EXPECT_EQ(table[TotalAmmoDamage], c.ammoDamage);
-    EXPECT_EQ(table[TotalMonsterStrength], c.strength);
-    EXPECT_EQ(statistics.monsterCount, c.monsters);
+    ThingCounts counts{};
+    const auto kind = kindOfThingType(c.type);
+    ASSERT_NE(kind, kNoKind);
+    counts[kind] = 1;
+    const MapTotals totals = computeMapTotals(counts, settings, 1, false);
+    EXPECT_EQ(totals.bullets, c.bullets);
+    EXPECT_EQ(totals.shells, c.shells);
+    EXPECT_EQ(totals.rockets, c.rockets);
+    EXPECT_EQ(totals.cells, c.cells);
+    EXPECT_EQ(totals.health, c.health);
+    EXPECT_EQ(totals.armor, c.armor);
+    EXPECT_EQ(totals.ammoDamage, c.ammoDamage);
+    EXPECT_EQ(totals.monsterStrength, c.strength);
+    EXPECT_EQ(totals.monsterCount, c.monsters);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCountedType, CoefficientTest, testing::ValuesIn(kCoefficients),
@@ -316,8 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- tally ----
 
-// The 54 counted thing types and their slots.
-const std::vector<std::pair<uint16_t, TallySlot>> kCountedTypes = {
+// The 54 counted thing types and their kinds.
+const std::vector<std::pair<uint16_t, ThingKind>> kCountedTypes = {
     {2048, BulletBoxes},
     {2007, BulletClips},
     {2049, ShellBoxes},
@@ -374,9 +394,11 @@ const std::vector<std::pair<uint16_t, TallySlot>> kCountedTypes = {
     {39, YellowSkullkeys},
 };
 
+// One THINGS lump of a DOOM-format map tallied for the text report; its
+// find-item lines are the text document's.
 struct TallyRun {
     MemoryFileSystem fs;
-    TallyTable table{};
+    ThingCounts table{};
     int32_t thingCount = 0;
     int error = 0;
 
@@ -388,19 +410,28 @@ struct TallyRun {
         fs.openInput("f", input);
         wad::WadFile file(std::move(input));
         table.fill(99);
-        wad::DirectoryEntry entry;
-        entry.filePos = 12;
-        entry.size = size.value_or(static_cast<int32_t>(lump.size()));
+        wad::MapDescription map;
+        map.name = "MAP01";
+        map.entry.filePos = 12;
+        map.entry.size = size.value_or(static_cast<int32_t>(lump.size()));
         wad::ReportOutput out(fs);
+        const auto document = makeTextDocument(out, {"F.WAD", settings});
+        document->beginMap(map.name, map.format);
         try {
-            thingCount = tallyThings(file, entry, settings, out, table);
+            const MapTally tally = tallyMap(file, map, settings, SkillSet::Report, *document);
+            thingCount = tally.records;
+            table = tally.skills[0].counts;
             out.finish();
         } catch (const wad::RuntimeError& e) {
             error = e.errorNumber();
             out.finish();
         }
     }
-    std::vector<std::string> lines() const { return splitLines(fs.standardOutputText()); }
+    // The lines after the map's heading and its empty line.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> all = splitLines(fs.standardOutputText());
+        return {all.begin() + 2, all.end()};
+    }
 };
 
 struct FilterCase {
@@ -417,8 +448,7 @@ TEST_P(FilterTest, CountsByTheSkillAndMultiplayerBits) {
     AnalyzerSettings settings;
     settings.allSkills = c.allSkills;
     settings.netgameThings = c.netgameThings;
-    EXPECT_EQ(isThingExcluded(c.flags, makeFilter(MapFormat::Doom, reportSkills(settings), settings.netgameThings)),
-              !c.counted);
+    EXPECT_EQ(countsBinaryThing(wad::MapFormat::Doom, reportFilter(settings), c.flags), c.counted);
     const TallyRun run(thingsLump({{0, 0, 0, 3001, c.flags}}), settings);
     EXPECT_EQ(run.table[Imps], c.counted ? 1 : 0);
 }
@@ -441,15 +471,14 @@ TEST(Tally, EachCountedTypeFillsItsOwnSlot) {
         for (size_t n = 0; n <= i; ++n) things.push_back({0, 0, 0, types[i].first, 7});
     const TallyRun run(thingsLump(things), AnalyzerSettings{});
     for (size_t i = 0; i < types.size(); ++i) {
-        EXPECT_EQ(slotForThingType(types[i].first), static_cast<uint8_t>(types[i].second));
+        EXPECT_EQ(kindOfThingType(types[i].first), static_cast<uint8_t>(types[i].second));
         EXPECT_EQ(run.table[types[i].second], static_cast<int32_t>(i + 1)) << "type " << types[i].first;
+        EXPECT_EQ(kThingKinds[types[i].second].type, types[i].first);
     }
-    for (TallySlot slot : {TotalBullets, TotalShells, TotalRockets, TotalCells, TotalHealth, TotalArmor,
-                           TotalAmmoDamage, UnusedSlot, TotalMonsterStrength})
-        EXPECT_EQ(run.table[slot], 0);
-    EXPECT_EQ(slotForThingType(1), kNoSlot);
-    EXPECT_EQ(slotForThingType(0), kNoSlot);
-    EXPECT_EQ(slotForThingType(65535), kNoSlot);
+    EXPECT_EQ(kindOfThingType(1), kNoKind);
+    EXPECT_EQ(kindOfThingType(0), kNoKind);
+    EXPECT_EQ(kindOfThingType(65535), kNoKind);
+    EXPECT_EQ(kindOfThingType(65536 + 3001), kNoKind);
 }
 
 // Each counted type alone, with its flags: under the default settings a
@@ -465,7 +494,7 @@ TEST(Tally, TheFilterAppliesToEveryCountedType) {
             const TallyRun run(thingsLump({{0, 0, 0, type, flags}}), AnalyzerSettings{});
             for (const int32_t v : run.table) EXPECT_EQ(v, 0);
             const TallyRun all(thingsLump({{0, 0, 0, type, flags}}), everything);
-            for (size_t i = 0; i < kTallySlotCount; ++i) EXPECT_EQ(all.table[i], i == size_t(slot) ? 1 : 0) << i;
+            for (size_t i = 0; i < kThingKindCount; ++i) EXPECT_EQ(all.table[i], i == size_t(slot) ? 1 : 0) << i;
         }
     }
 }
@@ -555,15 +584,17 @@ TEST(Tally, NothingCarriesOverToTheNextLump) {
     fs.openInput("f", input);
     wad::WadFile file(std::move(input));
     wad::ReportOutput out(fs);
-    TallyTable table{};
     AnalyzerSettings settings;
-    tallyThings(file, {0, 20, {}}, settings, out, table);
-    computeMapStatistics(table, settings, 2);
-    EXPECT_EQ(table[Imps], 2);
-    tallyThings(file, {20, 10, {}}, settings, out, table);
-    EXPECT_EQ(table[Imps], 0);
-    EXPECT_EQ(table[Sergeants], 1);
-    EXPECT_EQ(table[TotalHealth], 0);
+    const auto document = makeTextDocument(out, {"F.WAD", settings});
+    wad::MapDescription map;
+    map.entry = {0, 20, {}};
+    const MapTally first = tallyMap(file, map, settings, SkillSet::Report, *document);
+    EXPECT_EQ(first.skills[0].counts[Imps], 2);
+    map.entry = {20, 10, {}};
+    const MapTally again = tallyMap(file, map, settings, SkillSet::Report, *document);
+    EXPECT_EQ(again.skills[0].counts[Imps], 0);
+    EXPECT_EQ(again.skills[0].counts[Sergeants], 1);
+    EXPECT_EQ(again.skills[0].totals.health, 100);
 }
 
 }  // namespace

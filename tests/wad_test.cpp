@@ -8,10 +8,14 @@
 #include "TestText.h"
 #include "WadBuilder.h"
 #include "WadFormat.h"
+#include "WalkLines.h"
 
 using namespace wadtest;
 
 namespace {
+
+// A place of failure of a program's own, as korva's THINGS records have.
+constexpr wad::Site kTestSite = wad::programSite(0x0003, 0x0001);
 
 struct MarkerCase {
     std::string name;  // 8 bytes, NULs included
@@ -55,10 +59,41 @@ struct Call {
     uint32_t filePos;
     int32_t size;
     std::string firstBytes;
+    wad::MapFormat format = wad::MapFormat::Doom;
+    wad::MapRun run;
 };
 
-// Runs a walk over the bytes and records every handler call; the handler
-// reads the first bytes of its lump, as real handlers do.
+// A sink that writes the walk's events as the programs' text does and
+// records every handed-over map; it reads the first bytes of its lump, as
+// real programs do.
+class RecordingSink final : public wad::WalkEvents {
+public:
+    RecordingSink(wad::ReportOutput& out, bool announce, std::vector<Call>& calls)
+        : out_(out), announce_(announce), calls_(calls) {}
+    void notWad() override { wad::writeNotWadLine(out_, "TEST.WAD"); }
+    void wadIdentified() override { wad::writeWadFileLine(out_, "TEST.WAD"); }
+    void lumpCountRead(int32_t lumpCount) override { wad::writeLumpCountLines(out_, lumpCount); }
+    void mapMarker(const std::string& map) override {
+        if (announce_) wad::writeFoundMapLine(out_, map);
+    }
+    void map(wad::WadFile& file, const wad::MapDescription& map) override {
+        std::string first;
+        if (map.entry.size >= 2) {
+            file.seek(map.entry.filePos);
+            const uint8_t* b = file.view(2, kTestSite);
+            first = std::string(b, b + 2);
+        }
+        calls_.push_back({map.name, map.entry.filePos, map.entry.size, first, map.format, map.run});
+        out_.line("handled");
+    }
+
+private:
+    wad::ReportOutput& out_;
+    bool announce_;
+    std::vector<Call>& calls_;
+};
+
+// Runs a walk over the bytes and records every handed-over map.
 struct Walk {
     MemoryFileSystem fs;
     std::vector<Call> calls;
@@ -70,19 +105,8 @@ struct Walk {
         fs.addFile("test.wad", bytes);
         wad::ReportOutput out(fs);
         try {
-            wad::DirectoryWalker walker(fs, out);
-            result = walker.run(
-                "test.wad", "TEST.WAD", announce, wad::makeLumpName(handled),
-                [&](wad::WadFile& file, const wad::DirectoryEntry& entry, wad::LumpFormat, const std::string& map) {
-                    std::string first;
-                    if (entry.size >= 2) {
-                        file.seek(entry.filePos);
-                        const uint8_t* b = file.view(2, wad::Site::ThingsRecord);
-                        first = std::string(b, b + 2);
-                    }
-                    calls.push_back({map, entry.filePos, entry.size, first});
-                    out.line("handled");
-                });
+            RecordingSink sink(out, announce, calls);
+            result = wad::DirectoryWalker(fs).run("test.wad", wad::makeLumpName(handled), sink);
             out.finish();
         } catch (const wad::RuntimeError& e) {
             error = e.errorNumber();
@@ -269,7 +293,7 @@ TEST(WadFileBuffer, ReadsWholeRecordsAcrossShortPlatformReads) {
     size_t seen = 0;
     while (seen < 990) {
         const uint8_t* records = nullptr;
-        const size_t run = file.viewRecords(10, (990 - seen) / 10, records, wad::Site::ThingsRecord);
+        const size_t run = file.viewRecords(10, (990 - seen) / 10, records, kTestSite);
         ASSERT_GE(run, 1u);
         for (size_t i = 0; i < run * 10; ++i) ASSERT_EQ(records[i], static_cast<uint8_t>(seen + i));
         seen += run * 10;
@@ -286,7 +310,7 @@ TEST(WadFileBuffer, SeeksInsideTheWindowsCostNoPlatformCall) {
     file.seek(3 * wad::WadFile::kWindowSize);
     file.view(16, wad::Site::WadDirectoryEntry);
     file.seek(100);
-    file.view(10, wad::Site::ThingsRecord);
+    file.view(10, kTestSite);
     const uint64_t calls = fs.callCount();
     // Back and forth between the directory and the lump, as a walk over
     // many small maps does.
@@ -294,7 +318,7 @@ TEST(WadFileBuffer, SeeksInsideTheWindowsCostNoPlatformCall) {
         file.seek(static_cast<uint32_t>(3 * wad::WadFile::kWindowSize + 16 * i));
         file.view(16, wad::Site::WadDirectoryEntry);
         file.seek(100 + 10 * i);
-        file.view(10, wad::Site::ThingsRecord);
+        file.view(10, kTestSite);
     }
     EXPECT_EQ(fs.callCount(), calls);
 }
@@ -322,7 +346,7 @@ std::string failureText(const wad::RuntimeError& error) {
 
 TEST(FailureLine, HasThreeDigitsAndTheLocation) {
     EXPECT_EQ(failureText(wad::RuntimeError(2, wad::Site::ReportCreate)), "Runtime error 002 at 0002:0002.");
-    EXPECT_EQ(failureText(wad::RuntimeError(100, wad::Site::ThingsRecord)), "Runtime error 100 at 0003:0001.");
+    EXPECT_EQ(failureText(wad::RuntimeError(100, kTestSite)), "Runtime error 100 at 0003:0001.");
     EXPECT_EQ(failureText(wad::RuntimeError(21, wad::Site::WadIdentification)), "Runtime error 021 at 0001:0002.");
     EXPECT_EQ(failureText(wad::RuntimeError(12, wad::Site::OutOfMemory)), "Runtime error 012 at 0005:0001.");
 }
@@ -394,7 +418,7 @@ TEST(ReportOutputStream, ARedirectedReportIsCompleteAfterAFailure) {
     const int status = runStream(fs, [](wad::ReportOutput& out) -> int {
         out.redirect("out.txt");
         out.line("before");
-        throw wad::RuntimeError(100, wad::Site::ThingsRecord);
+        throw wad::RuntimeError(100, kTestSite);
     });
     EXPECT_EQ(status, 100);
     EXPECT_EQ(fs.text("out.txt"), crlf({"before"}));

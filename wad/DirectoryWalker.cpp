@@ -14,41 +14,53 @@ uint64_t nameWord(const uint8_t* name) {
     return word;
 }
 
-const std::array<uint64_t, 11> kBinaryMapLumps = [] {
-    std::array<uint64_t, 11> words{};
-    const char* names[] = {"LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS", "NODES",
-                           "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
-    for (size_t i = 0; i < words.size(); ++i) words[i] = nameWord(makeLumpName(names[i]).data());
-    return words;
-}();
-
 const uint64_t kBehavior = nameWord(makeLumpName("BEHAVIOR").data());
 const uint64_t kTextmap = nameWord(makeLumpName("TEXTMAP").data());
 
-bool isBinaryMapLump(uint64_t name) {
-    for (const uint64_t word : kBinaryMapLumps)
-        if (word == name) return true;
-    return false;
-}
+constexpr int kNotMapLump = -1;
 
-// Looks at the entries behind a handled one, from the file position, for a
-// BEHAVIOR entry of the same map: first the entries already in the buffer
-// (entries[next] up to entries[run]), then, for a long group, entries read
-// on.  An entry that cannot be read whole ends the look, as the end of the
-// directory does; the walk then fails at it as usual.
-LumpFormat lookAhead(WadFile& file, const uint8_t* entries, size_t next, size_t run, uint32_t left) {
+// The format of a binary map: Hexen when a BEHAVIOR entry follows the
+// handled one before the first entry that is not one of the map's binary
+// lumps other than THINGS, or the end of the directory.  A TEXTMAP is UDMF.
+struct FormatRule {
+    MapFormat format = MapFormat::Doom;
+    bool decided = false;
+
+    // Sees the entries behind the handled one in turn.
+    void see(int lump) {
+        if (decided) return;
+        if (lump == static_cast<int>(MapLump::Behavior)) {
+            format = MapFormat::Hexen;
+            decided = true;
+        } else if (lump == kNotMapLump || lump == static_cast<int>(MapLump::Things)) {
+            decided = true;
+        }
+    }
+};
+
+// Reads the entries behind a handled one, from the file position, into the
+// run while their names are map lumps, and decides the format on the way:
+// first the entries already in the buffer (entries[next] up to
+// entries[run]), then, for a long group, entries read on, never past the
+// directory's count (left).  An entry that cannot be read whole ends the
+// run, as the end of the directory does; the walk then fails at it as
+// usual.
+MapFormat lookAhead(WadFile& file, const uint8_t* entries, size_t next, size_t run, uint32_t left, MapRun& mapRun) {
+    FormatRule rule;
     for (;;) {
         for (; next < run && left > 0; ++next, --left) {
-            const uint64_t name = nameWord(entries + next * kDirectoryEntrySize + 8);
-            if (name == kBehavior) return LumpFormat::Hexen;
-            if (!isBinaryMapLump(name)) return LumpFormat::Doom;
+            const uint8_t* bytes = entries + next * kDirectoryEntrySize;
+            const int lump = mapLumpIndex(nameWord(bytes + 8));
+            rule.see(lump);
+            if (lump == kNotMapLump) return rule.format;
+            mapRun.add(static_cast<MapLump>(lump), decodeDirectoryEntry(bytes));
         }
-        if (left == 0) return LumpFormat::Doom;
+        if (left == 0) return rule.format;
         try {
             run = file.viewRecords(kDirectoryEntrySize, left, entries, Site::WadDirectoryEntry);
         } catch (const RuntimeError& error) {
             if (error.errorNumber() != kErrorShortRead) throw;
-            return LumpFormat::Doom;
+            return rule.format;
         }
         next = 0;
     }
@@ -56,8 +68,7 @@ LumpFormat lookAhead(WadFile& file, const uint8_t* entries, size_t next, size_t 
 
 }  // namespace
 
-bool DirectoryWalker::run(const std::string& path, const std::string& displayName, bool announceMaps,
-                          const LumpName& handledLump, const LumpHandler& handler) {
+bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, WalkEvents& events) {
     std::unique_ptr<InputFile> input;
     if (const int error = fileSystem_.openInput(path, input); error != 0) throw RuntimeError(error, Site::WadOpen);
     // A WAD is read through its directory, which needs seeks: a pipe fails here.
@@ -67,33 +78,22 @@ bool DirectoryWalker::run(const std::string& path, const std::string& displayNam
     WadHeader header;
     file.read(header.identification.data(), header.identification.size(), Site::WadIdentification);
     if (!isWadIdentification(header.identification)) {
-        out_.write("File ");
-        out_.write(displayName);
-        out_.line(" is not a valid WAD file.");
+        events.notWad();
         file.close(Site::WadClose);
         return false;
     }
-    if (headerLines_) {
-        out_.write("WAD file used: ");
-        out_.line(displayName);
-    }
-
+    events.wadIdentified();
     header.lumpCount = asSigned32(readLe32(file.view(4, Site::WadLumpCount)));
-    lumpCount_ = header.lumpCount;
-    if (headerLines_) {
-        out_.write("Number of lumps: ");
-        out_.write(header.lumpCount);
-        out_.endLine();
-        out_.endLine();
-    }
-
+    events.lumpCountRead(header.lumpCount);
     header.directoryOffset = readLe32(file.view(4, Site::WadDirectoryOffset));
     file.seek(header.directoryOffset);
 
     // The directory is streamed in runs of whole entries straight out of the
-    // file's buffer; a handler call ends a run, since the handler moves the
-    // position.
-    std::string currentMap;
+    // file's buffer; a handed-over map ends a run, since the program moves
+    // the position.  The map lumps seen since the last other entry are the
+    // front of the next handled lump's run.
+    MapDescription map;
+    MapRun before;
     const uint64_t handledName = nameWord(handledLump.data());
     uint32_t remaining = header.lumpCount > 0 ? static_cast<uint32_t>(header.lumpCount) : 0;
     while (remaining > 0) {
@@ -105,27 +105,34 @@ bool DirectoryWalker::run(const std::string& path, const std::string& displayNam
             const uint8_t* bytes = entries + done * kDirectoryEntrySize;
             ++done;
             const uint8_t* name = bytes + 8;
-            // Only names that start with E or M can be map markers.
-            if (name[0] == 'E' || name[0] == 'M') {
-                const DirectoryEntry entry = decodeDirectoryEntry(bytes);
-                if (isMapMarker(entry.name)) {
-                    currentMap = mapNameOf(entry.name);
-                    if (announceMaps) {
-                        out_.write("Found map: ");
-                        out_.line(currentMap);
-                    }
-                    continue;  // a marker is never compared with the handled name
-                }
-            }
             const uint64_t word = nameWord(name);
+            const int lump = mapLumpIndex(word);
+            if (lump == kNotMapLump) {
+                before.clear();
+                // Only names that start with E or M can be map markers.
+                if (name[0] == 'E' || name[0] == 'M') {
+                    const DirectoryEntry entry = decodeDirectoryEntry(bytes);
+                    if (isMapMarker(entry.name)) {
+                        map.name = mapNameOf(entry.name);
+                        events.mapMarker(map.name);
+                        continue;  // a marker is never compared with the handled name
+                    }
+                }
+            } else {
+                before.add(static_cast<MapLump>(lump), decodeDirectoryEntry(bytes));
+            }
             const bool textmap = word == kTextmap;
             if (word == handledName || textmap) {
                 const auto resumePosition = static_cast<uint32_t>(runStart + done * kDirectoryEntrySize);
-                const DirectoryEntry entry = decodeDirectoryEntry(bytes);
-                const LumpFormat format =
-                    textmap ? LumpFormat::Textmap
-                            : lookAhead(file, entries, done, run, remaining - static_cast<uint32_t>(done));
-                handler(file, entry, format, currentMap);
+                map.entry = decodeDirectoryEntry(bytes);
+                if (textmap) {
+                    map.format = MapFormat::Udmf;
+                    map.run.clear();
+                } else {
+                    map.run = before;
+                    map.format = lookAhead(file, entries, done, run, remaining - static_cast<uint32_t>(done), map.run);
+                }
+                events.map(file, map);
                 file.seek(resumePosition);
                 break;
             }

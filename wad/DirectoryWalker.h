@@ -1,55 +1,48 @@
 // The walk over a WAD file's directory, shared by both programs: it opens
-// the file, checks the header, announces the file, streams the directory in
-// file order, tracks the current map and hands every entry of one lump name
-// to the program's handler.
+// the file, checks the header, streams the directory in file order, tracks
+// the current map and hands every handled lump, with the map it belongs
+// to, to the program.  It prints nothing: what it finds goes to a sink of
+// events, and each program writes its own lines from them.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "FileSystem.h"
-#include "ReportOutput.h"
+#include "MapModel.h"
 #include "WadFile.h"
 #include "WadFormat.h"
 
 namespace wad {
 
-// The map format that a handed-over lump belongs to.  A lump is in Hexen
-// format when a BEHAVIOR entry follows it before the first entry that is
-// not one of the map's binary lumps (LINEDEFS, SIDEDEFS, VERTEXES, SEGS,
-// SSECTORS, NODES, SECTORS, REJECT, BLOCKMAP, BEHAVIOR, SCRIPTS) or the end
-// of the directory.  A TEXTMAP lump is UDMF text.
-enum class LumpFormat { Doom, Hexen, Textmap };
-
-// Called with the open file, the handled entry, its map format and the
-// current map's name (empty before the first map marker).  It may leave
-// the position anywhere.
-using LumpHandler = std::function<void(WadFile&, const DirectoryEntry&, LumpFormat, const std::string& currentMap)>;
+// What the walk finds, in the order of the file.
+class WalkEvents {
+public:
+    virtual ~WalkEvents() = default;
+    // The file does not start with IWAD or PWAD; the walk ends.
+    virtual void notWad() = 0;
+    // The identification has been read and is a WAD's.
+    virtual void wadIdentified() = 0;
+    // The header's lump count has been read.
+    virtual void lumpCountRead(int32_t lumpCount) = 0;
+    // A map marker (ExMy or MAPxx); the maps that follow carry its name.
+    virtual void mapMarker(const std::string& name) = 0;
+    // A handled lump, every TEXTMAP and every entry of the handled name, in
+    // directory order.  It may leave the file's position anywhere.
+    virtual void map(WadFile& file, const MapDescription& map) = 0;
+};
 
 class DirectoryWalker {
 public:
-    DirectoryWalker(FileSystem& fileSystem, ReportOutput& out) : fileSystem_(fileSystem), out_(out) {}
+    explicit DirectoryWalker(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 
-    // Whether the walk writes its "WAD file used: " and "Number of lumps: "
-    // lines (the default); a document of a format of its own leaves them out.
-    // The "not a valid WAD file" message is written either way.
-    void writeHeaderLines(bool write) { headerLines_ = write; }
-
-    // The header's lump count, once the walk has read it.
-    int32_t lumpCount() const { return lumpCount_; }
-
-    // Hands every entry named handledLump, and every TEXTMAP, to the
-    // handler.  Returns false when the file is not a WAD file (its message
-    // written), true when the whole directory was walked.  Failures throw
+    // Walks the WAD file at path, handing over every entry named
+    // handledLump and every TEXTMAP.  Returns false when the file is not a
+    // WAD file, true when the whole directory was walked.  Failures throw
     // RuntimeError.
-    bool run(const std::string& path, const std::string& displayName, bool announceMaps, const LumpName& handledLump,
-             const LumpHandler& handler);
+    bool run(const std::string& path, const LumpName& handledLump, WalkEvents& events);
 
 private:
     FileSystem& fileSystem_;
-    ReportOutput& out_;
-    bool headerLines_ = true;
-    int32_t lumpCount_ = 0;
 };
 
 }  // namespace wad

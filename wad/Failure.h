@@ -10,7 +10,9 @@
 namespace wad {
 
 // Every place that can fail has a fixed location code, printed as
-// "SSSS:OOOO" (segment, offset).  This is the one table of them.
+// "SSSS:OOOO" (segment, offset).  These are the library's; each program
+// names its own with programSite, in segments of its own (0003 korva's
+// THINGS records, 0004 talmorix's SECTORS records).
 enum class Site : uint32_t {
     // 0001: the WAD file and its directory walk
     WadOpen = 0x0001'0001,
@@ -24,15 +26,16 @@ enum class Site : uint32_t {
     ReportCreate = 0x0002'0002,
     ReportWrite = 0x0002'0003,
     ReportClose = 0x0002'0004,
-    // 0003: korva's THINGS lump
-    ThingsRecord = 0x0003'0001,
-    // 0004: talmorix's SECTORS lump
-    SectorsRecord = 0x0004'0001,
     // 0005: the program itself
     OutOfMemory = 0x0005'0001,
     // 0006: a TEXTMAP lump (UDMF), either program
     TextmapRead = 0x0006'0001,
 };
+
+// A program's own place of failure.
+constexpr Site programSite(uint16_t segment, uint16_t offset) {
+    return static_cast<Site>(static_cast<uint32_t>(segment) << 16 | offset);
+}
 
 // Error numbers of the system's own; every other failure carries errno.
 inline constexpr int kErrorShortRead = 100;

@@ -1,0 +1,17 @@
+#include "Document.h"
+
+#include "Report.h"
+#include "Structured.h"
+
+namespace korva {
+
+std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput& out, const DocumentHead& head) {
+    switch (format) {
+        case OutputFormat::Json: return makeJsonDocument(out, head);
+        case OutputFormat::Csv: return makeCsvDocument(out, head);
+        case OutputFormat::Text: break;
+    }
+    return makeTextDocument(out, head);
+}
+
+}  // namespace korva

@@ -1,0 +1,48 @@
+// The output seam of korva: every form of its output (the text report, a
+// JSON document, a CSV table) is a MapDocument, fed the walk's events and
+// each analysed map's figures as the walk goes.  A new form is one class
+// behind this interface and one case of makeDocument.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "MapModel.h"
+#include "ReportOutput.h"
+#include "Settings.h"
+#include "Tally.h"
+
+namespace korva {
+
+class MapDocument : public FoundThings {
+public:
+    // The skill levels that endMap's figures are for.
+    virtual SkillSet skillSet() const = 0;
+
+    // The walk's events (see wad::WalkEvents).
+    virtual void notWad() = 0;
+    virtual void wadIdentified() = 0;
+    virtual void lumpCountRead(int32_t lumpCount) = 0;
+    virtual void mapMarker(const std::string& map) = 0;
+
+    // A map's entry begins; the things of the searched type follow as
+    // found() calls, then endMap or invalidMap.
+    virtual void beginMap(const std::string& map, wad::MapFormat format) = 0;
+    virtual void endMap(int32_t records, std::span<const SkillFigures> skills) = 0;
+    // A TEXTMAP that is not valid UDMF: records are the thing blocks closed.
+    virtual void invalidMap(int32_t records, const std::string& error) = 0;
+    // The end of a walk that read the header.
+    virtual void finish() = 0;
+};
+
+// What every document starts from: the display name of the WAD file and
+// the settings of the run.
+struct DocumentHead {
+    std::string wad;
+    AnalyzerSettings settings;
+};
+
+std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput& out, const DocumentHead& head);
+
+}  // namespace korva
