@@ -85,8 +85,10 @@ namespace {
 
 // A count line: the kind's label, unless the row has one of its own.
 struct CountRow {
+    constexpr CountRow(ThingKind k) : kind(k), label(kThingKinds[k].label) {}
+    constexpr CountRow(ThingKind k, std::string_view own) : kind(k), label(own) {}
     ThingKind kind;
-    std::string_view label = {};
+    std::string_view label;
 };
 
 struct SubBlock {
@@ -169,8 +171,9 @@ void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, 
     for (const SubBlock& block : blocks) {
         out.line(block.heading);
         for (const CountRow& row : block.rows) {
-            const std::string_view label = row.label.empty() ? kThingKinds[row.kind].label : row.label;
-            writeCountLine(out, label, shownCount(figures.counts, figures.totals, row.kind));
+            // Most counts of a map are 0, and write no line.
+            const int32_t count = shownCount(figures.counts, figures.totals, row.kind);
+            if (count > 0) writeCountLine(out, row.label, count);
         }
         out.endLine();
     }

@@ -72,13 +72,18 @@ struct MonsterRow {
     uint32_t strength;
 };
 
-// LostSouls stands for the lost souls with the pain elementals' souls.
 constexpr MonsterRow kMonsterRows[] = {
     {Troopers, 2},       {Sergeants, 3},      {Imps, 6},          {SsSoldiers, 5},      {HeavyWeaponDudes, 7},
     {Demons, 14},        {Spectres, 14},      {LostSouls, 10},    {Cacodemons, 36},     {HellKnights, 50},
     {BaronsOfHell, 100}, {Arachnotrons, 50},  {ArchViles, 70},    {PainElementals, 40}, {Revenants, 30},
     {Mancubi, 60},       {Spiderdemons, 300}, {Cyberdemons, 400},
 };
+
+constexpr uint32_t kLostSoulStrength = [] {
+    for (const MonsterRow& row : kMonsterRows)
+        if (row.kind == LostSouls) return row.strength;
+    return 0u;
+}();
 
 constexpr uint32_t kStartupHealth = 100;
 constexpr uint32_t kStartupAmmoDamage = 50;
@@ -127,16 +132,17 @@ MapTotals computeMapTotals(const ThingCounts& things, const AnalyzerSettings& se
         armor += get(things, row.kind) * row.armor;
     }
 
-    // The souls per pain elemental widen with zero bits.
-    const uint32_t souls = settings.painElementalSouls;
-    const uint32_t lostSouls = get(things, LostSouls) + souls * get(things, PainElementals);
-
     uint32_t strength = 0, monsters = 0;
     for (const MonsterRow& row : kMonsterRows) {
-        const uint32_t count = row.kind == LostSouls ? lostSouls : get(things, row.kind);
-        strength += count * row.strength;
-        monsters += count;
+        strength += get(things, row.kind) * row.strength;
+        monsters += get(things, row.kind);
     }
+    // Each pain elemental brings its lost souls (the souls widen with zero
+    // bits): they count as lost souls.
+    const uint32_t souls = settings.painElementalSouls * get(things, PainElementals);
+    const uint32_t lostSouls = get(things, LostSouls) + souls;
+    strength += souls * kLostSoulStrength;
+    monsters += souls;
 
     if (settings.startupHealthAmmo) {
         health += kStartupHealth;
@@ -158,10 +164,6 @@ MapTotals computeMapTotals(const ThingCounts& things, const AnalyzerSettings& se
     totals.healthRatio = ratio(totals.monsterStrength, totals.health);
     totals.ammoRatio = ratio(totals.monsterStrength, totals.ammoDamage);
     return totals;
-}
-
-int32_t shownCount(const ThingCounts& counts, const MapTotals& totals, ThingKind kind) {
-    return kind == LostSouls ? totals.lostSouls : counts[kind];
 }
 
 }  // namespace korva

@@ -35,6 +35,8 @@ MapTotals computeMapTotals(const ThingCounts& counts, const AnalyzerSettings& se
 
 // A kind's count as the report and the documents show it: the lost souls
 // with the pain elementals' souls, every other kind as counted.
-int32_t shownCount(const ThingCounts& counts, const MapTotals& totals, ThingKind kind);
+inline int32_t shownCount(const ThingCounts& counts, const MapTotals& totals, ThingKind kind) {
+    return kind == LostSouls ? totals.lostSouls : counts[kind];
+}
 
 }  // namespace korva

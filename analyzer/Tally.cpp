@@ -1,5 +1,6 @@
 #include "Tally.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "MapRecords.h"
@@ -33,8 +34,10 @@ constexpr size_t kTextmapClasses = 64;
 constexpr size_t kKindCounters = 64;
 static_assert(kNoKind < kKindCounters);
 
-template <size_t kClasses>
-using ClassCounts = std::array<std::array<uint32_t, kKindCounters>, kClasses>;
+// Counters wrap modulo 2^32; a lump of fewer than 256 records is counted
+// in bytes, which are cleared and added up the faster.
+template <size_t kClasses, typename Counter = uint32_t>
+using ClassCounts = std::array<std::array<Counter, kKindCounters>, kClasses>;
 
 constexpr uint16_t kSkillFlags = kFlagEasy | kFlagMedium | kFlagUltraViolence;
 
@@ -42,8 +45,17 @@ constexpr uint16_t multiplayerBit(wad::MapFormat format) {
     return format == wad::MapFormat::Hexen ? kHexenFlagSingle : kFlagNetgameOnly;
 }
 
+// The multiplayer bit is moved down to bit 3: a shift of 1 (DOOM) or 5 (Hexen).
+constexpr unsigned multiplayerShift(uint16_t multiplayer) { return multiplayer == kHexenFlagSingle ? 5 : 1; }
+static_assert(kFlagNetgameOnly >> 1 == 8 && kHexenFlagSingle >> 5 == 8);
+
+template <unsigned kShift>
+constexpr size_t binaryClassAt(uint16_t flags) {
+    return static_cast<size_t>((flags & kSkillFlags) | ((flags >> kShift) & 8u));
+}
+
 constexpr size_t binaryClass(uint16_t flags, uint16_t multiplayer) {
-    return static_cast<size_t>(flags & kSkillFlags) | static_cast<size_t>((flags & multiplayer) != 0) << 3;
+    return multiplayerShift(multiplayer) == 5 ? binaryClassAt<5>(flags) : binaryClassAt<1>(flags);
 }
 
 // The flags a binary filter asks for: every skill flag of its skills, and
@@ -66,13 +78,22 @@ bool admitsTextmapClass(ThingFilter filter, size_t flagClass) {
     return (filter.skills == 0 || (skills & filter.skills) != 0) && (filter.netgame || single);
 }
 
-// Adds the classes that the filter lets through into the counts.
+// The classes that a filter lets through, as a mask: bit c for class c.
 template <size_t kClasses, typename Admits>
-void sumClasses(const ClassCounts<kClasses>& counters, Admits admits, ThingCounts& counts) {
+uint64_t admittedClasses(Admits admits) {
+    uint64_t mask = 0;
+    for (size_t c = 0; c < kClasses; ++c)
+        if (admits(c)) mask |= uint64_t{1} << c;
+    return mask;
+}
+
+// Adds the classes of the mask into the counts.
+template <size_t kClasses, typename Counter>
+void sumClasses(const ClassCounts<kClasses, Counter>& counters, uint64_t admitted, ThingCounts& counts) {
     std::array<uint32_t, kThingKindCount> sums{};
-    for (size_t c = 0; c < kClasses; ++c) {
-        if (!admits(c)) continue;
-        for (size_t k = 0; k < kThingKindCount; ++k) sums[k] += counters[c][k];
+    for (; admitted != 0; admitted &= admitted - 1) {
+        const auto& row = counters[static_cast<size_t>(__builtin_ctzll(admitted))];
+        for (size_t k = 0; k < kThingKindCount; ++k) sums[k] += row[k];
     }
     for (size_t k = 0; k < kThingKindCount; ++k) counts[k] = static_cast<int32_t>(sums[k]);
 }
@@ -89,66 +110,79 @@ inline void reportAt(FoundThings& found, uint32_t index, const uint8_t* record) 
     found.found(index, thing.x, thing.y);
 }
 
-template <wad::ThingLayout kLayout>
-inline void countAt(ClassCounts<kBinaryClasses>& counters, const uint8_t* record, uint16_t multiplayer) {
+template <wad::ThingLayout kLayout, unsigned kShift, typename Counter>
+inline void countAt(ClassCounts<kBinaryClasses, Counter>& counters, const uint8_t* record) {
     const uint16_t type = wad::readLe16(record + kLayout.type);
     const uint16_t flags = wad::readLe16(record + kLayout.flags);
-    ++counters[binaryClass(flags, multiplayer)][kKindByType[type]];
+    ++counters[binaryClassAt<kShift>(flags)][kKindByType[type]];
 }
 
 // The binary records, read in runs of whole records straight out of the
-// file's buffer.  They are counted into four counter sets in turn, so that
-// records of the same kind in a row do not wait on each other's increment.
-template <wad::ThingLayout kLayout, bool kFind>
-void countRecords(wad::WadFile& file, uint32_t total, uint16_t multiplayer, int32_t findItemType, FoundThings& found,
-                  ClassCounts<kBinaryClasses>& counts) {
-    ClassCounts<kBinaryClasses> counters[4] = {};
+// file's buffer.  A long lump is counted into kSets counter sets in turn,
+// so that records of the same kind in a row do not wait on each other's
+// increment; the sets are then added into the first.
+template <wad::ThingLayout kLayout, unsigned kShift, bool kFind, size_t kSets, typename Counter>
+void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found,
+                  ClassCounts<kBinaryClasses, Counter>* counters) {
     uint32_t index = 0;
     while (index < total) {
         const uint8_t* record = nullptr;
         const size_t run = file.viewRecords(kLayout.size, total - index, record, kThingsRecord);
         size_t r = 0;
-        for (; r + 4 <= run; r += 4, record += 4 * kLayout.size) {
+        for (; r + kSets <= run; r += kSets, record += kSets * kLayout.size) {
             if constexpr (kFind) {
-                // One test for the four records; a match reports them in order.
-                const int any = static_cast<int>(typeAt<kLayout>(record) == findItemType) |
-                                static_cast<int>(typeAt<kLayout>(record + kLayout.size) == findItemType) |
-                                static_cast<int>(typeAt<kLayout>(record + 2 * kLayout.size) == findItemType) |
-                                static_cast<int>(typeAt<kLayout>(record + 3 * kLayout.size) == findItemType);
+                // One test for the records of a round; a match reports them in order.
+                int any = 0;
+                for (size_t k = 0; k < kSets; ++k)
+                    any |= static_cast<int>(typeAt<kLayout>(record + k * kLayout.size) == findItemType);
                 if (any) {
-                    for (size_t k = 0; k < 4; ++k)
+                    for (size_t k = 0; k < kSets; ++k)
                         if (typeAt<kLayout>(record + k * kLayout.size) == findItemType)
                             reportAt<kLayout>(found, index + static_cast<uint32_t>(r + k), record + k * kLayout.size);
                 }
             }
-            countAt<kLayout>(counters[0], record, multiplayer);
-            countAt<kLayout>(counters[1], record + kLayout.size, multiplayer);
-            countAt<kLayout>(counters[2], record + 2 * kLayout.size, multiplayer);
-            countAt<kLayout>(counters[3], record + 3 * kLayout.size, multiplayer);
+            for (size_t k = 0; k < kSets; ++k) countAt<kLayout, kShift>(counters[k], record + k * kLayout.size);
         }
         for (; r < run; ++r, record += kLayout.size) {
             if constexpr (kFind) {
                 if (typeAt<kLayout>(record) == findItemType)
                     reportAt<kLayout>(found, index + static_cast<uint32_t>(r), record);
             }
-            countAt<kLayout>(counters[0], record, multiplayer);
+            countAt<kLayout, kShift>(counters[0], record);
         }
         index += static_cast<uint32_t>(run);
     }
-    for (size_t c = 0; c < kBinaryClasses; ++c)
-        for (size_t k = 0; k < kThingKindCount; ++k)
-            counts[c][k] = counters[0][c][k] + counters[1][c][k] + counters[2][c][k] + counters[3][c][k];
+    for (size_t set = 1; set < kSets; ++set)
+        for (size_t c = 0; c < kBinaryClasses; ++c)
+            for (size_t k = 0; k < kThingKindCount; ++k) counters[0][c][k] += counters[set][c][k];
 }
 
-template <wad::ThingLayout kLayout>
-void countLayout(wad::WadFile& file, uint32_t total, uint16_t multiplayer, int32_t findItemType, FoundThings& found,
-                 ClassCounts<kBinaryClasses>& counts) {
+// Lumps shorter than this are counted into one set of byte counters:
+// clearing and adding four sets of words would cost more than they save.
+constexpr uint32_t kInterleavedRecords = 256;
+
+// Counts the lump's records by class into counts, and hands the counts of
+// each class to sum.
+template <wad::ThingLayout kLayout, unsigned kShift, typename Sum>
+void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found, Sum sum) {
     // The find test is made only when a type is searched for; the choice is
     // fixed for the lump, so it is made once, outside the record loop.
-    if (findItemType >= 0)
-        countRecords<kLayout, true>(file, total, multiplayer, findItemType, found, counts);
+    const bool find = findItemType >= 0;
+    if (total < kInterleavedRecords) {
+        ClassCounts<kBinaryClasses, uint8_t> counts{};
+        if (find)
+            countRecords<kLayout, kShift, true, 1>(file, total, findItemType, found, &counts);
+        else
+            countRecords<kLayout, kShift, false, 1>(file, total, findItemType, found, &counts);
+        sum(counts);
+        return;
+    }
+    ClassCounts<kBinaryClasses> sets[4] = {};
+    if (find)
+        countRecords<kLayout, kShift, true, 4>(file, total, findItemType, found, sets);
     else
-        countRecords<kLayout, false>(file, total, multiplayer, findItemType, found, counts);
+        countRecords<kLayout, kShift, false, 4>(file, total, findItemType, found, sets);
+    sum(sets[0]);
 }
 
 // The position comes last: without a search it is not read at all.
@@ -279,26 +313,28 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
         }
         for (size_t s = 0; s < figures.size(); ++s) {
             const ThingFilter filter = requests[s].filter;
-            sumClasses(*counts, [&](size_t c) { return admitsTextmapClass(filter, c); }, figures[s].counts);
+            const uint64_t admitted =
+                admittedClasses<kTextmapClasses>([&](size_t c) { return admitsTextmapClass(filter, c); });
+            sumClasses(*counts, admitted, figures[s].counts);
         }
     } else {
         const wad::ThingLayout& layout = wad::recordLayouts(map.format).things;
         file.seek(map.entry.filePos);
         tally.records = map.entry.size / static_cast<int32_t>(layout.size);
-        ClassCounts<kBinaryClasses> counts{};
-        if (tally.records > 0) {
-            const auto total = static_cast<uint32_t>(tally.records);
-            const uint16_t multiplayer = multiplayerBit(map.format);
-            if (map.format == wad::MapFormat::Hexen)
-                countLayout<wad::kHexenThings>(file, total, multiplayer, settings.findItemType, found, counts);
-            else
-                countLayout<wad::kDoomThings>(file, total, multiplayer, settings.findItemType, found, counts);
-        }
-        for (size_t s = 0; s < figures.size(); ++s) {
-            const ThingFilter filter = requests[s].filter;
-            sumClasses(
-                counts, [&](size_t c) { return admitsBinaryClass(map.format, filter, c); }, figures[s].counts);
-        }
+        const auto total = static_cast<uint32_t>(std::max(tally.records, 0));
+        const auto sum = [&](const auto& counts) {
+            for (size_t s = 0; s < figures.size(); ++s) {
+                const ThingFilter filter = requests[s].filter;
+                const uint64_t admitted =
+                    admittedClasses<kBinaryClasses>([&](size_t c) { return admitsBinaryClass(map.format, filter, c); });
+                sumClasses(counts, admitted, figures[s].counts);
+            }
+        };
+        wad::withRecordLayouts(map.format, [&](auto row) {
+            constexpr const wad::MapRecordLayouts& kLayouts = wad::kMapRecordLayouts[decltype(row)::value];
+            constexpr unsigned kShift = multiplayerShift(multiplayerBit(kLayouts.format));
+            countLayout<kLayouts.things, kShift>(file, total, settings.findItemType, found, sum);
+        });
     }
     for (size_t s = 0; s < figures.size(); ++s) {
         figures[s].skill = requests[s].skill;

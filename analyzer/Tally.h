@@ -58,7 +58,7 @@ enum class SkillSet { Report, EverySkill };
 // The counts and totals of one skill level (the report's: settings.skillLevel).
 struct SkillFigures {
     int skill = 0;
-    ThingCounts counts{};
+    ThingCounts counts;  // left uninitialised: a tally writes every count
     MapTotals totals;
 };
 
@@ -73,7 +73,7 @@ struct MapTally {
     bool valid = true;    // false for a TEXTMAP that is not valid UDMF
     uint32_t line = 0;    // of an invalid text
     int32_t records = 0;  // the records, or the thing blocks closed
-    std::array<SkillFigures, 5> skills{};
+    std::array<SkillFigures, 5> skills;  // the first skillCount of them
     size_t skillCount = 0;
 
     std::span<const SkillFigures> figures() const { return std::span(skills).first(skillCount); }

@@ -36,19 +36,14 @@ void writeHeading(wad::ReportOutput& out, const std::string& wadName, const std:
     out.line("Secret sectors:");
 }
 
-void findSecretSectors(wad::ReportOutput& out, const std::string& wadName, wad::WadFile& file,
-                       const wad::MapDescription& map) {
-    writeHeading(out, wadName, map.name);
-    const wad::SectorLayout& layout = wad::recordLayouts(map.format).sectors;
-    file.seek(map.entry.filePos);
-    const int32_t sectorCount = map.entry.size / static_cast<int32_t>(layout.size);
-    const auto total = static_cast<uint32_t>(sectorCount < 0 ? 0 : sectorCount);
+template <wad::SectorLayout kLayout>
+void listSecretSectors(wad::ReportOutput& out, wad::WadFile& file, uint32_t total) {
     uint32_t index = 0;
     while (index < total) {
         const uint8_t* records = nullptr;
-        const size_t run = file.viewRecords(layout.size, total - index, records, kSectorsRecord);
-        for (size_t r = 0; r < run; ++r, records += layout.size) {
-            if (wad::decodeSectorSpecial(layout, records) == kSecretSpecial) {
+        const size_t run = file.viewRecords(kLayout.size, total - index, records, kSectorsRecord);
+        for (size_t r = 0; r < run; ++r, records += kLayout.size) {
+            if (wad::decodeSectorSpecial(kLayout, records) == kSecretSpecial) {
                 char* p = out.beginLine();
                 p = wad::putNumber(p, static_cast<int32_t>(index + static_cast<uint32_t>(r)));
                 out.commitLine(wad::putLineEnd(p));
@@ -56,6 +51,17 @@ void findSecretSectors(wad::ReportOutput& out, const std::string& wadName, wad::
         }
         index += static_cast<uint32_t>(run);
     }
+}
+
+void findSecretSectors(wad::ReportOutput& out, const std::string& wadName, wad::WadFile& file,
+                       const wad::MapDescription& map) {
+    writeHeading(out, wadName, map.name);
+    file.seek(map.entry.filePos);
+    wad::withRecordLayouts(map.format, [&](auto row) {
+        constexpr const wad::SectorLayout& kLayout = wad::kMapRecordLayouts[decltype(row)::value].sectors;
+        const int32_t sectorCount = map.entry.size / static_cast<int32_t>(kLayout.size);
+        listSecretSectors<kLayout>(out, file, static_cast<uint32_t>(sectorCount < 0 ? 0 : sectorCount));
+    });
     out.endLine();
 }
 

@@ -1,5 +1,6 @@
 #include "DirectoryWalker.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -38,35 +39,161 @@ struct FormatRule {
     }
 };
 
-// Reads the entries behind a handled one, from the file position, into the
-// run while their names are map lumps, and decides the format on the way:
-// first the entries already in the buffer (entries[next] up to
-// entries[run]), then, for a long group, entries read on, never past the
-// directory's count (left).  An entry that cannot be read whole ends the
-// run, as the end of the directory does; the walk then fails at it as
-// usual.
-MapFormat lookAhead(WadFile& file, const uint8_t* entries, size_t next, size_t run, uint32_t left, MapRun& mapRun) {
+// The entries behind a handled one, from the file position: the rest of
+// its run while their names are map lumps (when the run is not known yet)
+// and the format.  First the entries already in the buffer (entries[next]
+// up to entries[run]), then, for a long group, entries read on, never past
+// the directory's count (left).  An entry that cannot be read whole ends
+// the look, as the end of the directory does; the walk then fails at it as
+// usual.  Returns the entries looked at.
+struct LookAhead {
+    MapFormat format = MapFormat::Doom;
+    uint32_t seen = 0;  // the entries of the run behind the handled one
+};
+
+LookAhead lookAhead(WadFile& file, const uint8_t* entries, size_t next, size_t run, uint32_t left, MapRun* mapRun) {
     FormatRule rule;
+    LookAhead result;
     for (;;) {
         for (; next < run && left > 0; ++next, --left) {
             const uint8_t* bytes = entries + next * kDirectoryEntrySize;
             const int lump = mapLumpIndex(nameWord(bytes + 8));
             rule.see(lump);
-            if (lump == kNotMapLump) return rule.format;
-            mapRun.add(static_cast<MapLump>(lump), decodeDirectoryEntry(bytes));
+            if (lump == kNotMapLump || (mapRun == nullptr && rule.decided)) {
+                result.format = rule.format;
+                return result;
+            }
+            if (mapRun != nullptr) mapRun->add(static_cast<MapLump>(lump), decodeDirectoryEntry(bytes));
+            ++result.seen;
         }
-        if (left == 0) return rule.format;
+        result.format = rule.format;
+        if (left == 0) return result;
         try {
             run = file.viewRecords(kDirectoryEntrySize, left, entries, Site::WadDirectoryEntry);
         } catch (const RuntimeError& error) {
             if (error.errorNumber() != kErrorShortRead) throw;
-            return rule.format;
+            return result;
         }
         next = 0;
     }
 }
 
+// Reads the entries [0, count) forward into the part of a run that they
+// end with: the map lumps after their last other entry, the first entry of
+// each name.  Returns whether an other entry was among them.
+bool readTail(const uint8_t* entries, size_t count, MapRun& tail) {
+    bool other = false;
+    for (size_t k = 0; k < count; ++k) {
+        const uint8_t* bytes = entries + k * kDirectoryEntrySize;
+        const int lump = mapLumpIndex(nameWord(bytes + 8));
+        if (lump == kNotMapLump) {
+            tail.clear();
+            other = true;
+        } else {
+            tail.add(static_cast<MapLump>(lump), decodeDirectoryEntry(bytes));
+        }
+    }
+    return other;
+}
+
+// Earlier entries take the place of later ones of the same name.
+void putBefore(const MapRun& earlier, MapRun& run) {
+    for (size_t i = 0; i < kMapLumpCount; ++i)
+        if (const DirectoryEntry* entry = earlier.find(static_cast<MapLump>(i))) run.put(static_cast<MapLump>(i), *entry);
+}
+
+// Puts into the run the map lumps that stand right before the entry of
+// directory index `at`, back to the first other entry or to index `floor`:
+// first those in the buffer (the inBuffer entries before `at`), then
+// earlier ones, read in blocks.  Returns whether the file was read, which
+// leaves the buffer's entries stale.
+bool lookBehind(WadFile& file, uint32_t directoryOffset, uint32_t at, uint32_t floor, const uint8_t* entries,
+                size_t inBuffer, MapRun& mapRun) {
+    constexpr uint32_t kBlock = 4096;
+    const size_t usable = std::min<size_t>(inBuffer, at - floor);
+    MapRun tail;
+    const bool other = readTail(entries + (inBuffer - usable) * kDirectoryEntrySize, usable, tail);
+    putBefore(tail, mapRun);
+    if (other || usable == at - floor) return false;
+    at -= static_cast<uint32_t>(usable);
+    while (at > floor) {
+        const uint32_t first = at - std::min(kBlock, at - floor);
+        file.seekTo(directoryOffset + static_cast<uint64_t>(first) * kDirectoryEntrySize);
+        tail.clear();
+        bool other = false;
+        for (uint32_t read = first; read < at;) {
+            const uint8_t* block = nullptr;
+            const size_t n = file.viewRecords(kDirectoryEntrySize, at - read, block, Site::WadDirectoryEntry);
+            // An other entry clears the tail, so only the last one counts.
+            other |= readTail(block, n, tail);
+            read += static_cast<uint32_t>(n);
+        }
+        putBefore(tail, mapRun);
+        if (other) break;
+        at = first;
+    }
+    return true;
+}
+
 }  // namespace
+
+// The first of entries[from] to entries[run - 1] that may be a map marker
+// (its name starts with E or M) or is handled or a TEXTMAP; run if none.
+// The loop over the directory's entries: it calls nothing, so that it
+// runs in registers.
+inline size_t nextCandidate(const uint8_t* entries, size_t from, size_t run, uint64_t handledName, uint64_t textmap) {
+    for (size_t i = from; i < run; ++i) {
+        const uint8_t* name = entries + i * kDirectoryEntrySize + 8;
+        if ((name[0] & ~0x08) == 'E') return i;  // 'E' and 'M' differ in bit 3 alone
+        const uint64_t word = nameWord(name);
+        if (word == handledName || word == textmap) return i;
+    }
+    return run;
+}
+
+// The walk's state between handled lumps: the current map and the last
+// run read around a handled lump.
+struct Walk {
+    WadFile& file;
+    WalkEvents& events;
+    uint32_t directoryOffset;
+    // The last handed-over map; its run stays until a handled lump outside
+    // it (a TEXTMAP, which is no map lump, is always outside).
+    MapDescription map;
+    uint32_t lastRunEnd = 0;  // the index after the last run's entries
+
+    // Hands over the handled entry entries[done - 1] of directory index
+    // `index`, `left` entries before the directory's end; the caller
+    // resumes at the entry behind it.  Kept out of the entry loop, which
+    // stays small.
+    [[gnu::noinline]] void handle(const uint8_t* entries, size_t done, size_t run, uint32_t index, uint32_t left,
+                                  uint64_t resumePosition) {
+        const uint8_t* bytes = entries + (done - 1) * kDirectoryEntrySize;
+        const uint64_t word = nameWord(bytes + 8);
+        map.entry = decodeDirectoryEntry(bytes);
+        if (word == kTextmap) {
+            map.format = MapFormat::Udmf;
+            map.run.clear();
+        } else if (index < lastRunEnd) {
+            map.format = lookAhead(file, entries, done, run, left, nullptr).format;
+        } else {
+            map.run.clear();
+            const bool reread = lookBehind(file, directoryOffset, index, lastRunEnd, entries, done - 1, map.run);
+            if (const int lump = mapLumpIndex(word); lump != kNotMapLump) map.run.add(static_cast<MapLump>(lump), map.entry);
+            LookAhead ahead;
+            if (reread) {
+                file.seekTo(resumePosition);
+                ahead = lookAhead(file, nullptr, 0, 0, left, &map.run);
+            } else {
+                ahead = lookAhead(file, entries, done, run, left, &map.run);
+            }
+            map.format = ahead.format;
+            lastRunEnd = index + 1 + ahead.seen;
+        }
+        events.map(file, map);
+        file.seekTo(resumePosition);
+    }
+};
 
 bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, WalkEvents& events) {
     std::unique_ptr<InputFile> input;
@@ -90,50 +217,36 @@ bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, 
 
     // The directory is streamed in runs of whole entries straight out of the
     // file's buffer; a handed-over map ends a run, since the program moves
-    // the position.  The map lumps seen since the last other entry are the
-    // front of the next handled lump's run.
-    MapDescription map;
-    MapRun before;
+    // the position.  A handled lump's run is read around it when it is
+    // found: the entries behind it, then those before it, back to where the
+    // last run ended.  A handled lump inside the last run has that run.
+    Walk walk{file, events, header.directoryOffset, {}, 0};
     const uint64_t handledName = nameWord(handledLump.data());
-    uint32_t remaining = header.lumpCount > 0 ? static_cast<uint32_t>(header.lumpCount) : 0;
+    const uint32_t count = header.lumpCount > 0 ? static_cast<uint32_t>(header.lumpCount) : 0;
+    uint32_t remaining = count;
     while (remaining > 0) {
         const uint8_t* entries = nullptr;
         const size_t run = file.viewRecords(kDirectoryEntrySize, remaining, entries, Site::WadDirectoryEntry);
         const uint64_t runStart = file.position() - run * kDirectoryEntrySize;
         size_t done = 0;
         while (done < run) {
+            done = nextCandidate(entries, done, run, handledName, kTextmap);
+            if (done == run) break;
             const uint8_t* bytes = entries + done * kDirectoryEntrySize;
             ++done;
             const uint8_t* name = bytes + 8;
-            const uint64_t word = nameWord(name);
-            const int lump = mapLumpIndex(word);
-            if (lump == kNotMapLump) {
-                before.clear();
-                // Only names that start with E or M can be map markers.
-                if (name[0] == 'E' || name[0] == 'M') {
-                    const DirectoryEntry entry = decodeDirectoryEntry(bytes);
-                    if (isMapMarker(entry.name)) {
-                        map.name = mapNameOf(entry.name);
-                        events.mapMarker(map.name);
-                        continue;  // a marker is never compared with the handled name
-                    }
+            if (name[0] == 'E' || name[0] == 'M') {
+                const DirectoryEntry entry = decodeDirectoryEntry(bytes);
+                if (isMapMarker(entry.name)) {
+                    walk.map.name = mapNameOf(entry.name);
+                    events.mapMarker(walk.map.name);
+                    continue;  // a marker is never compared with the handled name
                 }
-            } else {
-                before.add(static_cast<MapLump>(lump), decodeDirectoryEntry(bytes));
             }
-            const bool textmap = word == kTextmap;
-            if (word == handledName || textmap) {
-                const auto resumePosition = static_cast<uint32_t>(runStart + done * kDirectoryEntrySize);
-                map.entry = decodeDirectoryEntry(bytes);
-                if (textmap) {
-                    map.format = MapFormat::Udmf;
-                    map.run.clear();
-                } else {
-                    map.run = before;
-                    map.format = lookAhead(file, entries, done, run, remaining - static_cast<uint32_t>(done), map.run);
-                }
-                events.map(file, map);
-                file.seek(resumePosition);
+            const uint64_t word = nameWord(name);
+            if (word == handledName || word == kTextmap) {
+                walk.handle(entries, done, run, count - remaining + static_cast<uint32_t>(done - 1),
+                            remaining - static_cast<uint32_t>(done), runStart + done * kDirectoryEntrySize);
                 break;
             }
         }

@@ -54,18 +54,29 @@ class MapRun {
 public:
     // The entry of that name, or null when the run has none.
     const DirectoryEntry* find(MapLump lump) const {
-        const auto& slot = entries_[static_cast<size_t>(lump)];
-        return slot ? &*slot : nullptr;
+        const auto i = static_cast<size_t>(lump);
+        return (present_ >> i & 1u) ? &entries_[i] : nullptr;
     }
     // Keeps the entry unless the run already has one of its name.
     void add(MapLump lump, const DirectoryEntry& entry) {
-        auto& slot = entries_[static_cast<size_t>(lump)];
-        if (!slot) slot = entry;
+        const auto i = static_cast<size_t>(lump);
+        if (present_ >> i & 1u) return;
+        entries_[i] = entry;
+        present_ |= static_cast<uint16_t>(1u << i);
     }
-    void clear() { entries_.fill(std::nullopt); }
+    // Puts the entry in, in place of one of its name: a run read backward
+    // keeps the first entry of each name so.
+    void put(MapLump lump, const DirectoryEntry& entry) {
+        const auto i = static_cast<size_t>(lump);
+        entries_[i] = entry;
+        present_ |= static_cast<uint16_t>(1u << i);
+    }
+    void clear() { present_ = 0; }
+    bool empty() const { return present_ == 0; }
 
 private:
-    std::array<std::optional<DirectoryEntry>, kMapLumpCount> entries_{};
+    std::array<DirectoryEntry, kMapLumpCount> entries_{};
+    uint16_t present_ = 0;  // bit i: entries_[i] holds the entry of MapLump i
 };
 
 // One handled lump (THINGS, SECTORS or TEXTMAP) with the map it belongs to.

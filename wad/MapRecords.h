@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 
 #include "MapModel.h"
 #include "WadFormat.h"
@@ -63,8 +65,19 @@ constexpr const MapRecordLayouts& recordLayouts(MapFormat format) {
     return kMapRecordLayouts[0];
 }
 
-inline constexpr const ThingLayout& kDoomThings = kMapRecordLayouts[0].things;
-inline constexpr const ThingLayout& kHexenThings = kMapRecordLayouts[1].things;
+// Calls f with the row index of the format's layouts as a compile-time
+// constant (std::integral_constant), so that record loops can take the
+// layout as a template argument: every row gets its own loop.  A format
+// without a row (UDMF) calls nothing.
+template <size_t kRow = 0, typename F>
+void withRecordLayouts(MapFormat format, F&& f) {
+    if constexpr (kRow < std::size(kMapRecordLayouts)) {
+        if (kMapRecordLayouts[kRow].format == format)
+            f(std::integral_constant<size_t, kRow>{});
+        else
+            withRecordLayouts<kRow + 1>(format, f);
+    }
+}
 
 struct ThingRecord {
     int16_t x, y;
