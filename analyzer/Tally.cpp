@@ -34,8 +34,9 @@ constexpr size_t kTextmapClasses = 64;
 constexpr size_t kKindCounters = 64;
 static_assert(kNoKind < kKindCounters);
 
-// Counters wrap modulo 2^32; a lump of fewer than 256 records is counted
-// in bytes, which are cleared and added up the faster.
+// Counters wrap modulo 2^32; a lump of fewer than 256 or 65,536 records is
+// counted in 8-bit or 16-bit counters, which are cleared and added up the
+// faster.
 template <size_t kClasses, typename Counter = uint32_t>
 using ClassCounts = std::array<std::array<Counter, kKindCounters>, kClasses>;
 
@@ -110,11 +111,22 @@ inline void reportAt(FoundThings& found, uint32_t index, const uint8_t* record) 
     found.found(index, thing.x, thing.y);
 }
 
+// The class of the low 9 flag bits, which hold the skill and multiplayer
+// bits of both formats, as a table: one load in the record loop.
+template <unsigned kShift>
+inline constexpr auto kClassOfFlags = [] {
+    std::array<uint8_t, 512> table{};
+    for (size_t flags = 0; flags < table.size(); ++flags)
+        table[flags] = static_cast<uint8_t>(binaryClassAt<kShift>(static_cast<uint16_t>(flags)));
+    return table;
+}();
+static_assert((kSkillFlags | kFlagNetgameOnly | kHexenFlagSingle) < 512);
+
 template <wad::ThingLayout kLayout, unsigned kShift, typename Counter>
 inline void countAt(ClassCounts<kBinaryClasses, Counter>& counters, const uint8_t* record) {
-    const uint16_t type = wad::readLe16(record + kLayout.type);
-    const uint16_t flags = wad::readLe16(record + kLayout.flags);
-    ++counters[binaryClassAt<kShift>(flags)][kKindByType[type]];
+    const uint32_t type = wad::readLe16(record + kLayout.type);
+    const uint32_t flags = wad::readLe16(record + kLayout.flags);
+    ++counters[kClassOfFlags<kShift>[flags & 0x1FFu]][kKindByType[type]];
 }
 
 // The binary records, read in runs of whole records straight out of the
@@ -157,9 +169,9 @@ void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, Foun
             for (size_t k = 0; k < kThingKindCount; ++k) counters[0][c][k] += counters[set][c][k];
 }
 
-// Lumps shorter than this are counted into one set of byte counters:
+// Lumps shorter than this are counted into one set of 16-bit counters:
 // clearing and adding four sets of words would cost more than they save.
-constexpr uint32_t kInterleavedRecords = 256;
+constexpr uint32_t kInterleavedRecords = 65536;
 
 // Counts the lump's records by class into counts, and hands the counts of
 // each class to sum.
@@ -168,13 +180,21 @@ void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, Found
     // The find test is made only when a type is searched for; the choice is
     // fixed for the lump, so it is made once, outside the record loop.
     const bool find = findItemType >= 0;
-    if (total < kInterleavedRecords) {
-        ClassCounts<kBinaryClasses, uint8_t> counts{};
+    const auto countInOneSet = [&](auto& counts) {
         if (find)
             countRecords<kLayout, kShift, true, 1>(file, total, findItemType, found, &counts);
         else
             countRecords<kLayout, kShift, false, 1>(file, total, findItemType, found, &counts);
         sum(counts);
+    };
+    if (total < 256) {
+        ClassCounts<kBinaryClasses, uint8_t> counts{};
+        countInOneSet(counts);
+        return;
+    }
+    if (total < kInterleavedRecords) {
+        ClassCounts<kBinaryClasses, uint16_t> counts{};
+        countInOneSet(counts);
         return;
     }
     ClassCounts<kBinaryClasses> sets[4] = {};
