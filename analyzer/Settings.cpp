@@ -1,19 +1,11 @@
 #include "Settings.h"
 
+#include "Ascii.h"
+
 namespace korva {
 
-namespace {
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-char upperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
+using wad::asciiUpper;
+using wad::hexDigitValue;
 
 std::optional<int32_t> parseNumber(std::string_view text) {
     size_t i = 0;
@@ -69,7 +61,7 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
                    const RedirectReport& redirect) {
     for (const std::string& argument : switches) {
         if (argument.size() < 2 || argument[0] != '/') continue;
-        const char letter = upperCaseLetter(argument[1]);
+        const char letter = asciiUpper(argument[1]);
         const std::string value = argument.substr(2);
         switch (letter) {
             case 'S': settings.allSkills = true; break;
@@ -104,7 +96,7 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
 OutputFormat scanOutputFormat(const std::vector<std::string>& switches) {
     OutputFormat format = OutputFormat::Text;
     for (const std::string& argument : switches) {
-        if (argument.size() < 2 || argument[0] != '/' || upperCaseLetter(argument[1]) != 'O') continue;
+        if (argument.size() < 2 || argument[0] != '/' || asciiUpper(argument[1]) != 'O') continue;
         const std::string value = upperCase(std::string_view(argument).substr(2));
         if (value == "JSON")
             format = OutputFormat::Json;
@@ -118,7 +110,7 @@ OutputFormat scanOutputFormat(const std::vector<std::string>& switches) {
 
 std::string upperCase(std::string_view text) {
     std::string result(text);
-    for (char& c : result) c = upperCaseLetter(c);
+    for (char& c : result) c = asciiUpper(c);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "Ascii.h"
 #include "UdmfConfig.h"
 
 #if KORVA_UDMF_USE_SIMD
@@ -87,13 +88,11 @@ inline uint64_t countLineFeedsScalar(const uint8_t* p, const uint8_t* end) {
     return count;
 }
 
-inline char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A word against a name in lower case, without regard to ASCII case.
 inline bool sameName(std::string_view word, std::string_view lowerName) {
     if (word.size() != lowerName.size()) return false;
     for (size_t i = 0; i < word.size(); ++i)
-        if (lowerCase(word[i]) != lowerName[i]) return false;
+        if (asciiLower(word[i]) != lowerName[i]) return false;
     return true;
 }
 
