@@ -605,6 +605,31 @@ TEST(UdmfReader, RememberedHeadersReadAsTheTokenLoop) {
     for (const std::string& text : texts) expectFastReadsAsTokens(text);
 }
 
+// A word's kind and value do not depend on where the read windows fall: a
+// 5,005-byte hex integer (3004 with 4,998 leading zeros) is the trooper's
+// type wherever it stands around a window boundary, and a word as long
+// that is no number stays a keyword.
+TEST(UdmfReader, ALongWordReadsTheSameAcrossAWindowBoundary) {
+    const std::string hexType = "0x" + std::string(5000, '0') + "BBC";
+    ASSERT_EQ(hexType.size(), 5005u);
+    const std::string keyword(5005, 'k');
+    constexpr size_t kWindow = wad::WadFile::kWindowSize;
+    for (size_t start = kWindow - 5100; start <= kWindow + 100; start += 37) {
+        SCOPED_TRACE("the word at " + std::to_string(start));
+        const std::string head = "thing { type = ";
+        const std::string text = std::string(start - head.size(), ' ') + head + hexType +
+                                 "; skill4 = true; single = true; }\n" + thingBlock("type = " + keyword + ";");
+        const Result r = korvaRun(udmfWad(text), {"/D1", "/F3004"});
+        ASSERT_EQ(analysisOf(r, "MAP01"),
+                  concat({"", "Found item 3004 as #0 at X: 0 Y: 0"}, generalBlock(2, 1)));
+    }
+    const std::string text = thingBlock("type = " + hexType + "; skill4 = true; single = true;");
+    for (const size_t chunk : {size_t{1}, size_t{7}, size_t{4096}}) {
+        const Result r = korvaRun(udmfWad(text), {"/D1"}, chunk);
+        EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(1, 1)) << "reads of " << chunk;
+    }
+}
+
 // The line of an error far into a lump larger than the buffers: every line
 // feed before it is counted, across the buffers.
 TEST(UdmfReader, TheLineOfAnErrorDeepInALargeLump) {
