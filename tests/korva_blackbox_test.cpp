@@ -158,30 +158,69 @@ TEST(KorvaProgram, AnEarlierReportFileKeepsItsBanner) {
     EXPECT_EQ(readWholeFile(dir / "second.txt"), crlf(fixtureOutput(1)));
 }
 
-TEST(KorvaProgram, AReportIntoAMissingFolderFailsWithEnoent) {
-    LINUX_ONLY("ENOENT (2) is a Linux error number; see WindowsBuild.Win32ErrorNumbers");
+// A report or standard output that cannot be written: the failure line,
+// with the system's error number or 101, on the console.
+struct OutputFailureCase {
+    std::string label;
+    std::vector<std::string> arguments;
+    std::string standardOutput;  // a file for standard output, or "" for a pipe
+    bool linuxOnly;              // Linux error numbers or devices
+    int status;
+    std::string out;
+};
+
+class OutputFailureTest : public testing::TestWithParam<OutputFailureCase> {};
+
+TEST_P(OutputFailureTest, EndsWithTheFailureLine) {
+    const OutputFailureCase& c = GetParam();
+    if (c.linuxOnly) LINUX_ONLY("Linux error numbers and devices; see WindowsBuild.Win32ErrorNumbers");
     TempFolder dir;
     dir.write("fixture.wad", fixtureWad());
-    const ProcessResult r = korva(dir, {"fixture.wad", "/Rnowhere/out.txt"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, crlf({kBanner, "", "Runtime error 002 at 0002:0002."}));
+    const ProcessResult r = c.standardOutput.empty() ? korva(dir, c.arguments)
+                                                     : runProcess(kKorva, c.arguments, dir.path(), c.standardOutput);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    if (!c.standardOutput.empty()) EXPECT_EQ(r.err, "");
 }
 
-TEST(KorvaProgram, AReportOnAFullDeviceFailsWith101) {
-    TempFolder dir;
-    dir.write("fixture.wad", fixtureWad());
-    const ProcessResult r = korva(dir, {"fixture.wad", "/R/dev/full"});
-    EXPECT_EQ(r.status, 101);
-    EXPECT_EQ(r.out, crlf({kBanner, "", "Runtime error 101 at 0002:0003."}));
+INSTANTIATE_TEST_SUITE_P(
+    Failures, OutputFailureTest,
+    testing::Values(
+        OutputFailureCase{"reportIntoAMissingFolder", {"fixture.wad", "/Rnowhere/out.txt"}, "", true, 2,
+                          crlf({kBanner, "", "Runtime error 002 at 0002:0002."})},
+        OutputFailureCase{"reportOnAFullDevice", {"fixture.wad", "/R/dev/full"}, "", false, 101,
+                          crlf({kBanner, "", "Runtime error 101 at 0002:0003."})},
+        // ENOSPC, with nothing written.
+        OutputFailureCase{"fullStandardOutput", {"fixture.wad"}, "/dev/full", true, 28, ""}),
+    [](const testing::TestParamInfo<OutputFailureCase>& info) { return info.param.label; });
+
+// A WAD of 180 maps, whose /D5 report is far longer than the output buffer.
+Bytes manyMapsWad() {
+    WadBuilder b;
+    const Bytes things = thingsLump({{1, 2, 0, 3004, 7}, {3, 4, 0, 2001, 7}, {5, 6, 0, 2011, 7}, {7, 8, 0, 39, 7}});
+    for (int e = 1; e <= 9; ++e)
+        for (int m = 1; m <= 9; ++m) b.marker("E" + std::to_string(e) + "M" + std::to_string(m)).lump("THINGS", things);
+    for (int m = 1; m <= 99; ++m)
+        b.marker(std::string("MAP") + (m < 10 ? "0" : "") + std::to_string(m)).lump("THINGS", things);
+    return b.build();
 }
 
-TEST(KorvaProgram, AFullStandardOutputEndsWithItsErrno) {
-    LINUX_ONLY("/dev/full as standard output and ENOSPC (28) are Linux");
+// A report file holds exactly what standard output would: a long one
+// whole, across the output buffer's fills, and an existing longer file
+// emptied first.
+TEST(KorvaProgram, AReportFileHoldsExactlyTheReport) {
     TempFolder dir;
-    dir.write("fixture.wad", fixtureWad());
-    const ProcessResult r = runProcess(kKorva, {"fixture.wad"}, dir.path(), "/dev/full");
-    EXPECT_EQ(r.status, 28);  // ENOSPC
-    EXPECT_EQ(r.err, "");
+    dir.write("many.wad", manyMapsWad());
+    for (const std::string& form : {"/D5", "/Ojson", "/Ocsv"}) {
+        SCOPED_TRACE(form);
+        const ProcessResult plain = korva(dir, {"many.wad", form});
+        ASSERT_EQ(plain.status, 0);
+        ASSERT_GT(plain.out.size(), 64 * 1024u);
+        dir.write("report.txt", Bytes(plain.out.size() + 100000, 'x'));
+        const ProcessResult toFile = korva(dir, {"many.wad", form, "/Rreport.txt"});
+        ASSERT_EQ(toFile.status, 0);
+        EXPECT_EQ(readWholeFile(dir / "report.txt"), plain.out);
+    }
 }
 
 TEST(KorvaProgram, AReportNamingTheWadFileIsRefused) {

@@ -630,6 +630,18 @@ TEST(UdmfReader, ALongWordReadsTheSameAcrossAWindowBoundary) {
     }
 }
 
+// Thousands of line feeds in a row before an invalid token: each one is
+// counted, however the counting gathers them.
+TEST(UdmfReader, TheLineAfterManyLineFeedsInARow) {
+    for (const size_t feeds : {size_t{4095}, size_t{4096}, size_t{5000}, size_t{70000}}) {
+        const std::string text = "thing\n{\n" + std::string(feeds, '\n') + "(";
+        const Result r = korvaRun(udmfWad(text), {"/D1"});
+        EXPECT_EQ(analysisOf(r, "MAP01"),
+                  (std::vector<std::string>{
+                      "", "The TEXTMAP of MAP01 is not valid UDMF (line " + std::to_string(feeds + 3) + ").", ""}));
+    }
+}
+
 // The line of an error far into a lump larger than the buffers: every line
 // feed before it is counted, across the buffers.
 TEST(UdmfReader, TheLineOfAnErrorDeepInALargeLump) {

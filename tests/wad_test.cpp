@@ -101,8 +101,10 @@ struct Walk {
     int error = 0;
     wad::Site site{};
 
-    explicit Walk(const Bytes& bytes, bool announce = true, std::string_view handled = "THINGS") {
+    explicit Walk(const Bytes& bytes, bool announce = true, std::string_view handled = "THINGS",
+                  size_t readChunk = SIZE_MAX) {
         fs.addFile("test.wad", bytes);
+        fs.limitReadChunk(readChunk);
         wad::ReportOutput out(fs);
         try {
             RecordingSink sink(out, announce, calls);
@@ -116,6 +118,198 @@ struct Walk {
     }
     std::vector<std::string> lines() const { return splitLines(fs.standardOutputText()); }
 };
+
+// A handed-over map as text: its format, then each lump of its run as
+// NAME=size, in the order of the map lump group.  The fixtures give every
+// lump a size of its own, so the size tells which entry the run holds.
+std::string describe(const Call& call) {
+    static const char* const kNames[] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS",
+                                         "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
+    std::string text(wad::formatName(call.format));
+    for (size_t i = 0; i < wad::kMapLumpCount; ++i)
+        if (const wad::DirectoryEntry* e = call.run.find(static_cast<wad::MapLump>(i)))
+            text += std::string(" ") + kNames[i] + "=" + std::to_string(e->size);
+    return text;
+}
+
+struct RunCase {
+    std::string label;
+    Bytes wad;
+    std::string handled;
+    std::vector<std::string> maps;  // describe() of each handed-over map
+};
+
+class MapRunTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(MapRunTest, HandsOverTheLumpsAroundTheHandledOne) {
+    const RunCase& c = GetParam();
+    // Whole reads, and reads of 40 bytes, which leave few entries in the
+    // buffer and make the walk read the entries before a handled one again.
+    for (const size_t chunk : {SIZE_MAX, size_t{40}}) {
+        Walk walk(c.wad, false, c.handled, chunk);
+        EXPECT_EQ(walk.error, 0);
+        std::vector<std::string> maps;
+        for (const Call& call : walk.calls) maps.push_back(describe(call));
+        EXPECT_EQ(maps, c.maps) << "reads of " << chunk;
+    }
+}
+
+Bytes sized(size_t n) { return Bytes(n, 0); }
+
+// A directory with many map lumps before a handled one: more than one
+// block of the walk's backward reads.
+Bytes longGroup() {
+    WadBuilder b;
+    b.marker("MAP01").lump("THINGS", sized(1));
+    for (int i = 0; i < 9000; ++i) b.lump("SEGS", sized(2 + i % 2));
+    return b.lump("VERTEXES", sized(4)).lump("SECTORS", sized(5)).lump("ENDMAP").build();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MapRunTest,
+    testing::Values(
+        RunCase{"wholeDoomMap",
+                WadBuilder()
+                    .marker("MAP01")
+                    .lump("THINGS", sized(1))
+                    .lump("LINEDEFS", sized(2))
+                    .lump("SIDEDEFS", sized(3))
+                    .lump("VERTEXES", sized(4))
+                    .lump("SEGS", sized(5))
+                    .lump("SSECTORS", sized(6))
+                    .lump("NODES", sized(7))
+                    .lump("SECTORS", sized(8))
+                    .lump("REJECT", sized(9))
+                    .lump("BLOCKMAP", sized(10))
+                    .lump("MAP02")
+                    .build(),
+                "THINGS",
+                {"doom THINGS=1 LINEDEFS=2 SIDEDEFS=3 VERTEXES=4 SEGS=5 SSECTORS=6 NODES=7 SECTORS=8 REJECT=9 "
+                 "BLOCKMAP=10"}},
+        RunCase{"lumpsBeforeTheHandledOne",
+                WadBuilder()
+                    .marker("MAP01")
+                    .lump("THINGS", sized(1))
+                    .lump("LINEDEFS", sized(2))
+                    .lump("SECTORS", sized(3))
+                    .lump("BEHAVIOR", sized(4))
+                    .lump("SCRIPTS", sized(5))
+                    .lump("DEHACKED", sized(6))
+                    .build(),
+                "SECTORS",
+                {"hexen THINGS=1 LINEDEFS=2 SECTORS=3 BEHAVIOR=4 SCRIPTS=5"}},
+        RunCase{"theFirstEntryOfANameCounts",
+                WadBuilder()
+                    .lump("SECTORS", sized(1))
+                    .lump("SECTORS", sized(2))
+                    .lump("THINGS", sized(3))
+                    .lump("VERTEXES", sized(4))
+                    .lump("VERTEXES", sized(5))
+                    .lump("THINGS", sized(6))
+                    .build(),
+                "THINGS",
+                {"doom THINGS=3 VERTEXES=4 SECTORS=1", "doom THINGS=3 VERTEXES=4 SECTORS=1"}},
+        // The format is that of the entries behind each handled lump, up to
+        // a THINGS entry; both share their run.
+        RunCase{"twoThingsInOneRun",
+                WadBuilder()
+                    .lump("THINGS", sized(1))
+                    .lump("LINEDEFS", sized(2))
+                    .lump("THINGS", sized(3))
+                    .lump("BEHAVIOR", sized(4))
+                    .build(),
+                "THINGS",
+                {"doom THINGS=1 LINEDEFS=2 BEHAVIOR=4", "hexen THINGS=1 LINEDEFS=2 BEHAVIOR=4"}},
+        RunCase{"otherEntriesEndTheRun",
+                WadBuilder()
+                    .lump("SIDEDEFS", sized(1))
+                    .lump("DEHACKED", sized(2))
+                    .lump("THINGS", sized(3))
+                    .lump("SECTORS", sized(4))
+                    .marker("MAP01")
+                    .lump("BEHAVIOR", sized(5))
+                    .build(),
+                "THINGS",
+                {"doom THINGS=3 SECTORS=4"}},
+        // A map's run ends at the next map's marker, before and after.
+        RunCase{"eachMapItsOwnRun",
+                WadBuilder()
+                    .marker("MAP01")
+                    .lump("THINGS", sized(1))
+                    .lump("SECTORS", sized(2))
+                    .marker("MAP02")
+                    .lump("LINEDEFS", sized(3))
+                    .lump("THINGS", sized(4))
+                    .build(),
+                "THINGS",
+                {"doom THINGS=1 SECTORS=2", "doom THINGS=4 LINEDEFS=3"}},
+        RunCase{"aTextmapIsARunOfItsOwn",
+                WadBuilder()
+                    .marker("MAP01")
+                    .lump("THINGS", sized(1))
+                    .lump("TEXTMAP", sized(2))
+                    .lump("SECTORS", sized(3))
+                    .lump("ENDMAP")
+                    .build(),
+                "THINGS",
+                {"doom THINGS=1", "udmf"}},
+        RunCase{"aLongGroup", longGroup(), "SECTORS", {"doom THINGS=1 VERTEXES=4 SEGS=2 SECTORS=5"}}),
+    [](const testing::TestParamInfo<RunCase>& info) { return info.param.label; });
+
+// The walk reads no entry past the directory's count: 16 bytes behind the
+// directory that look like a BEHAVIOR entry make no Hexen map.
+TEST(DirectoryWalk, TheLookAheadStopsAtTheDirectorysCount) {
+    Bytes wad = WadBuilder().marker("MAP01").lump("THINGS", sized(1)).lump("BEHAVIOR", sized(2)).lumpCount(2).build();
+    Walk walk(wad);
+    ASSERT_EQ(walk.calls.size(), 1u);
+    EXPECT_EQ(describe(walk.calls[0]), "doom THINGS=1");
+    // With the entry counted, the map is in Hexen format.
+    Walk counted(WadBuilder().marker("MAP01").lump("THINGS", sized(1)).lump("BEHAVIOR", sized(2)).build());
+    ASSERT_EQ(counted.calls.size(), 1u);
+    EXPECT_EQ(describe(counted.calls[0]), "hexen THINGS=1 BEHAVIOR=2");
+}
+
+// An entry behind the handled one that cannot be read whole ends its run;
+// the walk then fails at that entry.
+TEST(DirectoryWalk, AnEntryCutByTheEndOfTheFileEndsTheRun) {
+    Bytes wad = WadBuilder().marker("MAP01").lump("THINGS", sized(1)).lump("BEHAVIOR", sized(2)).build();
+    wad.resize(wad.size() - 4);
+    Walk walk(wad);
+    ASSERT_EQ(walk.calls.size(), 1u);
+    EXPECT_EQ(describe(walk.calls[0]), "doom THINGS=1");
+    EXPECT_EQ(walk.error, 100);
+}
+
+// The events come in the order of the file, each once.
+TEST(DirectoryWalk, ReportsItsEventsInFileOrder) {
+    class Events final : public wad::WalkEvents {
+    public:
+        std::vector<std::string> seen;
+        void notWad() override { seen.push_back("not a WAD"); }
+        void wadIdentified() override { seen.push_back("identified"); }
+        void lumpCountRead(int32_t n) override { seen.push_back("lumps " + std::to_string(n)); }
+        void mapMarker(const std::string& map) override { seen.push_back("marker " + map); }
+        void map(wad::WadFile&, const wad::MapDescription& map) override {
+            seen.push_back("map " + map.name + " " + std::string(wad::formatName(map.format)));
+        }
+    };
+    MemoryFileSystem fs;
+    fs.addFile("a.wad", WadBuilder()
+                            .lump("TEXTMAP", sized(1))
+                            .marker("E1M1")
+                            .lump("THINGS", sized(10))
+                            .marker("MAP07")
+                            .lump("TEXTMAP", sized(2))
+                            .build());
+    fs.addFile("b.wad", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+    Events events;
+    EXPECT_TRUE(wad::DirectoryWalker(fs).run("a.wad", wad::makeLumpName("THINGS"), events));
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"identified", "lumps 5", "map  udmf", "marker E1M1",
+                                                     "map E1M1 doom", "marker MAP07", "map MAP07 udmf"}));
+    Events other;
+    EXPECT_FALSE(wad::DirectoryWalker(fs).run("b.wad", wad::makeLumpName("THINGS"), other));
+    EXPECT_EQ(other.seen, std::vector<std::string>{"not a WAD"});
+}
 
 TEST(DirectoryWalk, AnnouncesMapsAndHandsOverLumpsWithTheirMap) {
     const Bytes bytes = WadBuilder()
@@ -217,6 +411,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"File TEST.WAD is not a valid WAD file."}},
         HeaderCase{
             "wad2", WadBuilder().identification("WAD2").build(), false, 0, {"File TEST.WAD is not a valid WAD file."}},
+        // Every byte of the identification counts, the last one too.
+        HeaderCase{
+            "iwax", WadBuilder().identification("IWAX").build(), false, 0, {"File TEST.WAD is not a valid WAD file."}},
+        HeaderCase{
+            "pway", WadBuilder().identification("PWAY").build(), false, 0, {"File TEST.WAD is not a valid WAD file."}},
+        HeaderCase{"pwad", WadBuilder().identification("PWAD").build(), true, 0, kCountZero},
         HeaderCase{"negativeCount",
                    WadBuilder().lumpCount(-3).build(),
                    true,
