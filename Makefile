@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize fuzz bench demo install package clean windows test-windows
+.PHONY: all build test test-sanitize fuzz bench demo install package clean windows test-windows format-check
 
 all: build
 
@@ -25,6 +25,10 @@ demo: build
 clean:
 	rm -rf $(BUILD)
 
+# Every C++ file of the project as clang-format (.clang-format) writes it.
+format-check:
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	cmake -S . -B $(BUILD)-sanitize -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON $(CMAKE_FLAGS)
@@ -39,17 +43,7 @@ fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DKORVA_FUZZ=ON -DKORVA_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	rm -rf $(FUZZ_BUILD)/seeds && $(FUZZ_BUILD)/make_seeds samples/sample.wad $(FUZZ_BUILD)/seeds
-	set -e; for f in korva talmorix switches udmf; do \
-		mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/findings/$$f; \
-		log=$(FUZZ_BUILD)/fuzz_$$f.log; \
-		if ! $(FUZZ_BUILD)/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-			-print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/findings/$$f/ \
-			$(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/seeds/$$f > $$log 2>&1; then \
-			tail -n 60 $$log; echo "fuzz_$$f failed; its findings are in $(FUZZ_BUILD)/findings/$$f"; exit 1; \
-		fi; \
-		echo "fuzz_$$f: $$(grep -E '^Done' $$log)"; \
-	done
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Times the programs on large synthetic WADs against cat, and runs the
 # micro-benchmarks.  The WADs (about 1 GB) go to BENCH_SCRATCH.
@@ -74,13 +68,11 @@ package:
 # 64-bit Windows: korva.exe and talmorix.exe cross-compiled with mingw-w64
 # into build-windows/, and the zip build-windows/korva-VERSION-win64.zip.
 WIN_BUILD ?= $(BUILD)-windows
-VERSION := $(shell awk '/^project/ { print $$3; exit }' CMakeLists.txt)
-WIN_ZIP := $(WIN_BUILD)/korva-$(VERSION)-win64.zip
 windows:
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 		-DKORVA_PACKAGE=OFF $(CMAKE_FLAGS)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
-	packaging/windows-zip.sh $(WIN_BUILD) $(WIN_ZIP)
+	packaging/windows-zip.sh $(WIN_BUILD)
 
 # The unit and in-process tests under wine, then the black-box tests of the
 # host build run against the .exe files, then the unpacked zip against the
@@ -91,5 +83,5 @@ test-windows: windows build
 	KORVA_TEST_LAUNCHER=$(CURDIR)/$(WIN_BUILD)/wine-run.sh \
 		KORVA_TEST_KORVA=$(CURDIR)/$(WIN_BUILD)/korva.exe KORVA_TEST_TALMORIX=$(CURDIR)/$(WIN_BUILD)/talmorix.exe \
 		$(BUILD)/blackbox_tests
-	tests/windows_zip_test.sh $(WIN_ZIP) $(BUILD) $(WIN_BUILD)/wine-run.sh
+	tests/windows_zip_test.sh $(WIN_BUILD)/korva-$$(cat $(WIN_BUILD)/version.txt)-win64.zip $(BUILD) $(WIN_BUILD)/wine-run.sh
 	@test ! -s $(WIN_BUILD)/wine-retries.log || { echo "wine's loader failed to start a program, and it was tried again:"; cat $(WIN_BUILD)/wine-retries.log; }

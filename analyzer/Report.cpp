@@ -97,9 +97,9 @@ struct SubBlock {
 };
 
 constexpr CountRow kMonsterCounts[] = {
-    {Troopers},     {Sergeants},   {SsSoldiers},     {Imps},         {HeavyWeaponDudes}, {LostSouls},
-    {Demons},       {Spectres},    {Revenants},      {Cacodemons},   {PainElementals},   {Arachnotrons},
-    {HellKnights},  {Mancubi},     {ArchViles},      {BaronsOfHell}, {Spiderdemons},     {Cyberdemons},
+    {Troopers},    {Sergeants}, {SsSoldiers}, {Imps},         {HeavyWeaponDudes}, {LostSouls},
+    {Demons},      {Spectres},  {Revenants},  {Cacodemons},   {PainElementals},   {Arachnotrons},
+    {HellKnights}, {Mancubi},   {ArchViles},  {BaronsOfHell}, {Spiderdemons},     {Cyberdemons},
 };
 
 constexpr CountRow kWeapons[] = {
@@ -115,12 +115,13 @@ constexpr CountRow kKeys[] = {
 };
 
 constexpr CountRow kAmmoItems[] = {
-    {BulletClips}, {BulletBoxes}, {FourShells}, {ShellBoxes}, {SingleRockets}, {RocketBoxes}, {EnergyCells}, {EnergyPacks},
+    {BulletClips},   {BulletBoxes}, {FourShells},  {ShellBoxes},
+    {SingleRockets}, {RocketBoxes}, {EnergyCells}, {EnergyPacks},
 };
 
 constexpr CountRow kHealthAndArmorItems[] = {
-    {HealthPotions}, {Stimpaks},       {Medikits},   {BerserkPacks, "Berserk packs"}, {SoulSpheres},
-    {SpiritualArmor}, {GreenArmor},    {BlueArmor},  {Megaspheres},
+    {HealthPotions}, {Stimpaks},  {Medikits},    {BerserkPacks, "Berserk packs"}, {SoulSpheres}, {SpiritualArmor},
+    {GreenArmor},    {BlueArmor}, {Megaspheres},
 };
 
 constexpr SubBlock kLevel4Blocks[] = {

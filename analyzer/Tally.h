@@ -70,9 +70,9 @@ public:
 };
 
 struct MapTally {
-    bool valid = true;    // false for a TEXTMAP that is not valid UDMF
-    uint32_t line = 0;    // of an invalid text
-    int32_t records = 0;  // the records, or the thing blocks closed
+    bool valid = true;                   // false for a TEXTMAP that is not valid UDMF
+    uint32_t line = 0;                   // of an invalid text
+    int32_t records = 0;                 // the records, or the thing blocks closed
     std::array<SkillFigures, 5> skills;  // the first skillCount of them
     size_t skillCount = 0;
 

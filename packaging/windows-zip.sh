@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Packs the Windows build: korva.exe, talmorix.exe, the README, the licence
 # and the two manuals as plain text, every text file with CR LF line ends.
-# Usage: packaging/windows-zip.sh BUILD_FOLDER ZIP
+# The zip is BUILD_FOLDER/korva-VERSION-win64.zip, with the version that
+# CMake wrote into BUILD_FOLDER/version.txt.
+# Usage: packaging/windows-zip.sh BUILD_FOLDER
 set -euo pipefail
 build=$1
-zip=$2
+zip="$build/korva-$(cat "$build/version.txt")-win64.zip"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 stage="$build/zip-stage"
 rm -rf "$stage" "$zip"

@@ -33,7 +33,7 @@ enum Measure {
 };
 
 int32_t measure(const MapTotals& t, Measure m) {
-    const int32_t values[] = {t.bullets, t.shells, t.rockets,         t.cells,    t.health,
+    const int32_t values[] = {t.bullets, t.shells,     t.rockets,         t.cells,    t.health,
                               t.armor,   t.ammoDamage, t.monsterStrength, t.lostSouls};
     return values[m];
 }

@@ -173,35 +173,47 @@ class OutputFailureTest : public testing::TestWithParam<OutputFailureCase> {};
 
 TEST_P(OutputFailureTest, EndsWithTheFailureLine) {
     const OutputFailureCase& c = GetParam();
-    if (c.linuxOnly) LINUX_ONLY("Linux error numbers and devices; see WindowsBuild.Win32ErrorNumbers");
+    if (c.linuxOnly) {
+        LINUX_ONLY("Linux error numbers and devices; see WindowsBuild.Win32ErrorNumbers");
+    }
     TempFolder dir;
     dir.write("fixture.wad", fixtureWad());
     const ProcessResult r = c.standardOutput.empty() ? korva(dir, c.arguments)
                                                      : runProcess(kKorva, c.arguments, dir.path(), c.standardOutput);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
-    if (!c.standardOutput.empty()) EXPECT_EQ(r.err, "");
+    if (!c.standardOutput.empty()) {
+        EXPECT_EQ(r.err, "");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, OutputFailureTest,
-    testing::Values(
-        OutputFailureCase{"reportIntoAMissingFolder", {"fixture.wad", "/Rnowhere/out.txt"}, "", true, 2,
-                          crlf({kBanner, "", "Runtime error 002 at 0002:0002."})},
-        OutputFailureCase{"reportOnAFullDevice", {"fixture.wad", "/R/dev/full"}, "", false, 101,
-                          crlf({kBanner, "", "Runtime error 101 at 0002:0003."})},
-        // ENOSPC, with nothing written.
-        OutputFailureCase{"fullStandardOutput", {"fixture.wad"}, "/dev/full", true, 28, ""}),
-    [](const testing::TestParamInfo<OutputFailureCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Failures, OutputFailureTest,
+                         testing::Values(OutputFailureCase{"reportIntoAMissingFolder",
+                                                           {"fixture.wad", "/Rnowhere/out.txt"},
+                                                           "",
+                                                           true,
+                                                           2,
+                                                           crlf({kBanner, "", "Runtime error 002 at 0002:0002."})},
+                                         OutputFailureCase{"reportOnAFullDevice",
+                                                           {"fixture.wad", "/R/dev/full"},
+                                                           "",
+                                                           false,
+                                                           101,
+                                                           crlf({kBanner, "", "Runtime error 101 at 0002:0003."})},
+                                         // ENOSPC, with nothing written.
+                                         OutputFailureCase{
+                                             "fullStandardOutput", {"fixture.wad"}, "/dev/full", true, 28, ""}),
+                         [](const testing::TestParamInfo<OutputFailureCase>& info) { return info.param.label; });
 
 // A WAD of 180 maps, whose /D5 report is far longer than the output buffer.
 Bytes manyMapsWad() {
     WadBuilder b;
     const Bytes things = thingsLump({{1, 2, 0, 3004, 7}, {3, 4, 0, 2001, 7}, {5, 6, 0, 2011, 7}, {7, 8, 0, 39, 7}});
-    for (int e = 1; e <= 9; ++e)
-        for (int m = 1; m <= 9; ++m) b.marker("E" + std::to_string(e) + "M" + std::to_string(m)).lump("THINGS", things);
+    for (char e = '1'; e <= '9'; ++e)
+        for (char m = '1'; m <= '9'; ++m) b.marker(std::string{'E', e, 'M', m}).lump("THINGS", things);
     for (int m = 1; m <= 99; ++m)
-        b.marker(std::string("MAP") + (m < 10 ? "0" : "") + std::to_string(m)).lump("THINGS", things);
+        b.marker(std::string{'M', 'A', 'P', static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10)})
+            .lump("THINGS", things);
     return b.build();
 }
 
@@ -211,7 +223,7 @@ Bytes manyMapsWad() {
 TEST(KorvaProgram, AReportFileHoldsExactlyTheReport) {
     TempFolder dir;
     dir.write("many.wad", manyMapsWad());
-    for (const std::string& form : {"/D5", "/Ojson", "/Ocsv"}) {
+    for (const char* form : {"/D5", "/Ojson", "/Ocsv"}) {
         SCOPED_TRACE(form);
         const ProcessResult plain = korva(dir, {"many.wad", form});
         ASSERT_EQ(plain.status, 0);

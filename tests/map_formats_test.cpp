@@ -620,8 +620,7 @@ TEST(UdmfReader, ALongWordReadsTheSameAcrossAWindowBoundary) {
         const std::string text = std::string(start - head.size(), ' ') + head + hexType +
                                  "; skill4 = true; single = true; }\n" + thingBlock("type = " + keyword + ";");
         const Result r = korvaRun(udmfWad(text), {"/D1", "/F3004"});
-        ASSERT_EQ(analysisOf(r, "MAP01"),
-                  concat({"", "Found item 3004 as #0 at X: 0 Y: 0"}, generalBlock(2, 1)));
+        ASSERT_EQ(analysisOf(r, "MAP01"), concat({"", "Found item 3004 as #0 at X: 0 Y: 0"}, generalBlock(2, 1)));
     }
     const std::string text = thingBlock("type = " + hexType + "; skill4 = true; single = true;");
     for (const size_t chunk : {size_t{1}, size_t{7}, size_t{4096}}) {

@@ -158,10 +158,22 @@ INSTANTIATE_TEST_SUITE_P(Names, DisplayNameTest,
                                          // A bad third byte of a 3-byte sequence, a bad fourth
                                          // byte of a 4-byte one, and a 4-byte sequence above
                                          // U+10FFFF: each byte is a character of its own.
-                                         NameCase{"\xe6\x97" "aabcdefg", "\xe6\x97" "AABCDE.WAD"},
-                                         NameCase{"\xf0\x9f\x98" "abcdefg", "\xf0\x9f\x98" "ABCDE.WAD"},
-                                         NameCase{"\xf4\x90\x80\x80" "abcdefg", "\xf4\x90\x80\x80" "ABCD.WAD"},
-                                         NameCase{"\xf4\x8f\xbf\xbf" "abcdefgh", "\xf4\x8f\xbf\xbf" "ABCDEFG.WAD"}));
+                                         NameCase{"\xe6\x97"
+                                                  "aabcdefg",
+                                                  "\xe6\x97"
+                                                  "AABCDE.WAD"},
+                                         NameCase{"\xf0\x9f\x98"
+                                                  "abcdefg",
+                                                  "\xf0\x9f\x98"
+                                                  "ABCDE.WAD"},
+                                         NameCase{"\xf4\x90\x80\x80"
+                                                  "abcdefg",
+                                                  "\xf4\x90\x80\x80"
+                                                  "ABCD.WAD"},
+                                         NameCase{"\xf4\x8f\xbf\xbf"
+                                                  "abcdefgh",
+                                                  "\xf4\x8f\xbf\xbf"
+                                                  "ABCDEFG.WAD"}));
 
 TEST(UpperCase, ChangesOnlyAsciiLetters) { EXPECT_EQ(korva::upperCase("e1m1-map_01~{z}"), "E1M1-MAP_01~{Z}"); }
 

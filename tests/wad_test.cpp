@@ -123,8 +123,8 @@ struct Walk {
 // NAME=size, in the order of the map lump group.  The fixtures give every
 // lump a size of its own, so the size tells which entry the run holds.
 std::string describe(const Call& call) {
-    static const char* const kNames[] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS",
-                                         "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
+    static const char* const kNames[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS",
+                                         "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
     std::string text(wad::formatName(call.format));
     for (size_t i = 0; i < wad::kMapLumpCount; ++i)
         if (const wad::DirectoryEntry* e = call.run.find(static_cast<wad::MapLump>(i)))

@@ -99,7 +99,8 @@ bool readTail(const uint8_t* entries, size_t count, MapRun& tail) {
 // Earlier entries take the place of later ones of the same name.
 void putBefore(const MapRun& earlier, MapRun& run) {
     for (size_t i = 0; i < kMapLumpCount; ++i)
-        if (const DirectoryEntry* entry = earlier.find(static_cast<MapLump>(i))) run.put(static_cast<MapLump>(i), *entry);
+        if (const DirectoryEntry* entry = earlier.find(static_cast<MapLump>(i)))
+            run.put(static_cast<MapLump>(i), *entry);
 }
 
 // Puts into the run the map lumps that stand right before the entry of
@@ -179,7 +180,8 @@ struct Walk {
         } else {
             map.run.clear();
             const bool reread = lookBehind(file, directoryOffset, index, lastRunEnd, entries, done - 1, map.run);
-            if (const int lump = mapLumpIndex(word); lump != kNotMapLump) map.run.add(static_cast<MapLump>(lump), map.entry);
+            if (const int lump = mapLumpIndex(word); lump != kNotMapLump)
+                map.run.add(static_cast<MapLump>(lump), map.entry);
             LookAhead ahead;
             if (reread) {
                 file.seekTo(resumePosition);

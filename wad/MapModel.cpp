@@ -6,9 +6,9 @@ namespace wad {
 
 namespace {
 
-constexpr const char* kMapLumpNames[kMapLumpCount] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES",
-                                                      "SEGS",     "SSECTORS", "NODES",    "SECTORS",
-                                                      "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
+constexpr const char* kMapLumpNames[kMapLumpCount] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                                      "SEGS",   "SSECTORS", "NODES",    "SECTORS",
+                                                      "REJECT", "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
 
 uint64_t nameWord(const LumpName& name) {
     uint64_t word;

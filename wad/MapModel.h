@@ -81,7 +81,7 @@ private:
 
 // One handled lump (THINGS, SECTORS or TEXTMAP) with the map it belongs to.
 struct MapDescription {
-    std::string name;      // the current map's name; empty before the first map marker
+    std::string name;  // the current map's name; empty before the first map marker
     MapFormat format = MapFormat::Doom;
     DirectoryEntry entry;  // the handled lump
     MapRun run;            // the other lumps of the map (empty for a TEXTMAP)

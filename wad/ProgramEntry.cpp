@@ -3,6 +3,10 @@
 #include <csignal>
 #include <new>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace wad {
 
 namespace {
@@ -147,5 +151,31 @@ int programMain(const std::function<std::vector<std::string>()>& takeArguments, 
 int programMain(int argc, char** argv, ProgramRunner run) {
     return programMain([&] { return std::vector<std::string>(argv + 1, argv + argc); }, run);
 }
+
+#ifdef _WIN32
+namespace {
+
+// The UTF-8 form of a UTF-16 argument.
+std::string utf8(const wchar_t* text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) return {};
+    std::string narrow(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(length - 1));  // without the terminating NUL
+    return narrow;
+}
+
+}  // namespace
+
+int programMain(int argc, wchar_t** argv, ProgramRunner run) {
+    return programMain(
+        [&] {
+            std::vector<std::string> arguments;
+            for (int i = 1; i < argc; ++i) arguments.push_back(utf8(argv[i]));
+            return arguments;
+        },
+        run);
+}
+#endif
 
 }  // namespace wad

@@ -40,7 +40,9 @@ using ProgramRunner = int (*)(const std::vector<std::string>& arguments, FileSys
 // after the program name, as UTF-8.
 int programMain(const std::function<std::vector<std::string>()>& takeArguments, ProgramRunner run);
 int programMain(int argc, char** argv, ProgramRunner run);
-// The Windows entry (wmain): UTF-16 arguments.  Defined by the Win32 file layer.
+#ifdef _WIN32
+// The Windows entry (wmain): UTF-16 arguments, turned into UTF-8.
 int programMain(int argc, wchar_t** argv, ProgramRunner run);
+#endif
 
 }  // namespace wad

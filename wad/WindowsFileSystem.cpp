@@ -8,7 +8,6 @@
 #include <new>
 
 #include "FileSystem.h"
-#include "ProgramEntry.h"
 
 namespace wad {
 
@@ -177,28 +176,8 @@ private:
     std::unique_ptr<OutputFile> standardOutput_;
 };
 
-// The UTF-8 form of a UTF-16 argument.
-std::string utf8(const wchar_t* text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return {};
-    std::string narrow(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-    narrow.resize(static_cast<size_t>(length - 1));  // without the terminating NUL
-    return narrow;
-}
-
 }  // namespace
 
 std::unique_ptr<FileSystem> makePlatformFileSystem() { return std::make_unique<WindowsFileSystem>(); }
-
-int programMain(int argc, wchar_t** argv, ProgramRunner run) {
-    return programMain(
-        [&] {
-            std::vector<std::string> arguments;
-            for (int i = 1; i < argc; ++i) arguments.push_back(utf8(argv[i]));
-            return arguments;
-        },
-        run);
-}
 
 }  // namespace wad

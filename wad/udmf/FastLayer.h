@@ -72,7 +72,8 @@ public:
             // The same key, spaced the same: the value must be one run of
             // word bytes up to the ";".
             const uint32_t valueBytes = ((1u << semicolon) - 1) & ~m.prefix;
-            if (valueBytes != 0 && ((simd::numberBits(v) & valueBytes) == valueBytes || (simd::nonWordBits(v) & valueBytes) == 0)) {
+            if (valueBytes != 0 &&
+                ((simd::numberBits(v) & valueBytes) == valueBytes || (simd::nonWordBits(v) & valueBytes) == 0)) {
                 m.bytes = v;
                 m.line = ((2u << semicolon) - 1) | tagBit_;
                 if (m.key != kNoKey) {
@@ -180,7 +181,8 @@ inline uint64_t semicolonBits(const uint8_t* p) {
 
 class FastLayer {
 public:
-    FastLayer(const std::array<PackedKeys, 4>& keys, UdmfHandler& handler) : assignments_(keys, handler), handler_(handler) {}
+    FastLayer(const std::array<PackedKeys, 4>& keys, UdmfHandler& handler)
+        : assignments_(keys, handler), handler_(handler) {}
 
     // The reader opened a block of the schema (or kNone) with the header
     // at `header`, of the given shape (see Reader::fastBlockOpen).

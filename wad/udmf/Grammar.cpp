@@ -48,7 +48,8 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
             const uint64_t packedName =
                 blockName.size() <= kPackedName ? udmf::packNameInBuffer(blockName.data(), blockName.size()) : 0;
             for (size_t b = 0; b < schema.size(); ++b)
-                if (packedName != 0 ? packedName == blockWords[b] : udmf::sameName(blockName, schema[b].block)) block = b;
+                if (packedName != 0 ? packedName == blockWords[b] : udmf::sameName(blockName, schema[b].block))
+                    block = b;
             fast.blockOpened(block, headerStart, headerShape, headerComment);
             if (block != kNone) handler.beginBlock(block);
         } else {

@@ -3,11 +3,11 @@
 // built with KORVA_UDMF_SIMD; the scalar layer gives the same results.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include <emmintrin.h>
 
 namespace wad::udmf::simd {
 

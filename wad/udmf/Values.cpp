@@ -1,10 +1,11 @@
+#include "Values.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <string>
 
 #include "Ascii.h"
 #include "Scan.h"
-#include "Values.h"
 
 namespace wad {
 
