@@ -17,8 +17,10 @@ namespace korva {
 
 class MapDocument : public FoundThings {
 public:
-    // The skill levels that endMap's figures are for.
+    // The skill levels that endMap's figures are for, and whether they
+    // carry the kills, items and secrets.
     virtual SkillSet skillSet() const = 0;
+    virtual bool wantsTallies() const = 0;
 
     // The walk's events (see wad::WalkEvents).
     virtual void notWad() = 0;
@@ -41,6 +43,7 @@ public:
 struct DocumentHead {
     std::string wad;
     AnalyzerSettings settings;
+    std::string file;  // the WAD argument as typed
 };
 
 std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput& out, const DocumentHead& head);

@@ -47,7 +47,8 @@ public:
     void map(wad::WadFile& file, const wad::MapDescription& map) override {
         if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
         document_.beginMap(map.name, map.format);
-        const MapTally tally = tallyMap(file, map, settings_, document_.skillSet(), document_);
+        const MapTally tally =
+            tallyMap(file, map, settings_, document_.skillSet(), document_.wantsTallies(), document_);
         if (tally.valid)
             document_.endMap(tally.records, tally.figures());
         else
@@ -63,11 +64,18 @@ int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileS
     const std::string& wadArgument = arguments.front();
     const std::vector<std::string> switches(arguments.begin() + 1, arguments.end());
     const OutputFormat outputFormat = scanOutputFormat(switches);
+    const bool structured = outputFormat != OutputFormat::Text;
     // A report file is created while the switches are read, before the WAD
-    // file is opened, so a name that denotes the WAD file is refused.
+    // file is opened, so a name that denotes the WAD file is refused.  A
+    // structured document keeps standard output to itself: its messages go
+    // to standard error.
     const auto redirect = [&](const std::string& path) {
         if (!path.empty() && fileSystem.sameFile(path, wadArgument)) {
-            out.consoleLine("File " + path + " is the WAD file and is not overwritten.");
+            const std::string refusal = "File " + path + " is the WAD file and is not overwritten.";
+            if (structured)
+                out.errorLine(refusal);
+            else
+                out.consoleLine(refusal);
             return false;
         }
         out.redirect(path);
@@ -78,14 +86,20 @@ int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileS
         return true;
     };
     DocumentHead head;
-    if (!parseSwitches(switches, head.settings, redirect)) return 1;
+    if (!parseSwitches(switches, head.settings, redirect)) return wad::kStatusRefused;
     head.settings.mapFilter = upperCase(head.settings.mapFilter);
     head.wad = makeDisplayName(wadArgument);
+    head.file = wadArgument;
 
     const std::unique_ptr<MapDocument> document = makeDocument(outputFormat, out, head);
     Analysis analysis(head.settings, *document);
     wad::DirectoryWalker walker(fileSystem);
-    if (walker.run(wadArgument, wad::makeLumpName("THINGS"), analysis)) document->finish();
+    // Under zdoom, maps are found as the ZDoom family finds them.
+    const wad::MarkerRule markers =
+        head.settings.rule == secrets::Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic;
+    if (!walker.run(wadArgument, wad::makeLumpName("THINGS"), analysis, markers))
+        return structured ? wad::kStatusNotWad : 0;
+    document->finish();
     return 0;
 }
 
@@ -104,7 +118,9 @@ int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSys
     program.banner = banner();
     program.usage.assign(std::begin(kUsage), std::end(kUsage));
     program.moreHelp = {"/Lx        - use skill level x from 1-5 (default - UV/NM)",
-                        "/Oformat   - write the results as text, json or csv (default = text)"};
+                        "/Oformat   - write the results as text, json or csv (default = text)",
+                        "/Crule     - count secrets, kills and items as doom, boom or zdoom do (default = doom)",
+                        "/T         - show the kills, items and secrets counted on each map"};
     program.writesBanner = writesBanner;
     program.body = analyzeWad;
     return wad::runProgram(program, arguments, fileSystem);

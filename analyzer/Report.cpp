@@ -187,6 +187,7 @@ public:
     TextDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
 
     SkillSet skillSet() const override { return SkillSet::Report; }
+    bool wantsTallies() const override { return head_.settings.showTallies; }
 
     void notWad() override { wad::writeNotWadLine(out_, head_.wad); }
     void wadIdentified() override { wad::writeWadFileLine(out_, head_.wad); }
@@ -254,6 +255,11 @@ void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const A
     out.line("GENERAL MAP INFORMATION");
     writeValueLine(out, "Total number of things on the map:   ", totals.thingCount);
     writeValueLine(out, "Total number of monsters on the map: ", totals.monsterCount);
+    if (settings.showTallies) {
+        writeValueLine(out, "Kills counted:                       ", figures.kills);
+        writeValueLine(out, "Items counted:                       ", figures.items);
+        writeValueLine(out, "Secrets counted:                     ", figures.secrets);
+    }
     out.endLine();
 
     if (level > 1) writeValueBlock(out, "GAMEPLAY MAP INFORMATION", kGameplayValues, totals);

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "Ascii.h"
+#include "TextEscape.h"
 
 namespace korva {
 
@@ -70,6 +71,10 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
             case 'I': settings.startupHealthAmmo = false; break;
             case 'M': settings.mapFilter = value; break;
             case 'U': break;  // accepted; changes nothing
+            case 'T': settings.showTallies = true; break;
+            case 'C':
+                if (const auto rule = secrets::ruleNamed(value)) settings.rule = *rule;
+                break;
             case 'O': break;  // the output format, read before anything else
             case 'P':
                 if (const auto low = lowByteInRange(value, 0, 50)) settings.painElementalSouls = *low;
@@ -114,38 +119,13 @@ std::string upperCase(std::string_view text) {
     return result;
 }
 
-size_t utf8SequenceLength(std::string_view text) {
-    if (text.empty()) return 0;
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t lead = byte(0);
-    size_t length = 0;
-    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 1;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 1;
-    for (size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 1;
-    return length;
-}
-
 std::string makeDisplayName(std::string_view wadArgument) {
     const size_t separator = wadArgument.find_last_of("\\:/");
     std::string_view name = separator == std::string_view::npos ? wadArgument : wadArgument.substr(separator + 1);
     name = name.substr(0, name.find('.'));
     size_t cut = 0;
     for (int characters = 0; characters < 8 && cut < name.size(); ++characters)
-        cut += utf8SequenceLength(name.substr(cut));
+        cut += wad::utf8SequenceLength(name.substr(cut));
     return upperCase(name.substr(0, cut)) + ".WAD";
 }
 

@@ -8,18 +8,22 @@
 #include <string_view>
 #include <vector>
 
+#include "Rules.h"
+
 namespace korva {
 
 struct AnalyzerSettings {
-    std::string mapFilter;           // /M, upper-cased after all switches; empty = every map
-    int32_t findItemType = -1;       // /F, 0..4999; -1 = no search
-    bool ammoFromMonsters = true;    // /A clears
-    bool allSkills = false;          // /S sets
-    bool netgameThings = false;      // /N sets
-    bool startupHealthAmmo = true;   // /I clears
-    uint8_t painElementalSouls = 2;  // /P, 0..50
-    uint8_t detailLevel = 3;         // /D, 1..5
-    uint8_t skillLevel = 0;          // /L, 1..5; 0 = UV/NM
+    std::string mapFilter;                     // /M, upper-cased after all switches; empty = every map
+    int32_t findItemType = -1;                 // /F, 0..4999; -1 = no search
+    bool ammoFromMonsters = true;              // /A clears
+    bool allSkills = false;                    // /S sets
+    bool netgameThings = false;                // /N sets
+    bool startupHealthAmmo = true;             // /I clears
+    uint8_t painElementalSouls = 2;            // /P, 0..50
+    uint8_t detailLevel = 3;                   // /D, 1..5
+    uint8_t skillLevel = 0;                    // /L, 1..5; 0 = UV/NM
+    secrets::Rule rule = secrets::Rule::Doom;  // /C
+    bool showTallies = false;                  // /T
 
     bool operator==(const AnalyzerSettings&) const = default;
 };
@@ -49,12 +53,8 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
 // "a" to "z" become capitals; every other character stays.
 std::string upperCase(std::string_view text);
 
-// The number of bytes of the character that starts text: a valid UTF-8
-// sequence is one character, any other byte is one on its own.
-size_t utf8SequenceLength(std::string_view text);
-
 // The WAD argument's file name without directory and extension, cut to 8
-// characters (see utf8SequenceLength), upper-cased in ASCII only, with
+// characters (see wad::utf8SequenceLength), upper-cased in ASCII only, with
 // ".WAD" appended.  The directory part ends at
 // the last backslash, colon or slash.
 std::string makeDisplayName(std::string_view wadArgument);

@@ -9,6 +9,12 @@ namespace korva {
 
 namespace {
 
+// A file that is not a WAD file, named on standard error: the document
+// keeps standard output to itself.
+void writeNotWad(wad::ReportOutput& out, const DocumentHead& head) {
+    out.errorLine("File " + head.wad + " is not a valid WAD file.");
+}
+
 // The figures of a skill entry or row, in the order of the CSV columns.
 struct Figure {
     std::string_view json;
@@ -39,12 +45,26 @@ constexpr Ratio kRatios[] = {
     {"hitpointsPerAmmo", "hitpoints_per_ammo", &MapTotals::ammoRatio},
 };
 
+// The kills, items and secrets as the rule counts them: in JSON right
+// after the monsters, in CSV after the ratios.
+struct Tally {
+    std::string_view name;
+    int32_t SkillFigures::*value;
+};
+
+constexpr Tally kTallies[] = {
+    {"kills", &SkillFigures::kills},
+    {"items", &SkillFigures::items},
+    {"secrets", &SkillFigures::secrets},
+};
+
 class JsonDocument final : public MapDocument {
 public:
     JsonDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
 
     SkillSet skillSet() const override { return SkillSet::EverySkill; }
-    void notWad() override { wad::writeNotWadLine(out_, head_.wad); }
+    bool wantsTallies() const override { return true; }
+    void notWad() override { writeNotWad(out_, head_); }
     void wadIdentified() override {}
     void lumpCountRead(int32_t lumpCount) override { lumps_ = lumpCount; }
     void mapMarker(const std::string&) override {}
@@ -100,6 +120,8 @@ private:
         const AnalyzerSettings& s = head_.settings;
         out_.write("{\"wad\":\"");
         out_.write(jsonEscaped(head_.wad));
+        out_.write("\",\"file\":\"");
+        out_.write(jsonEscaped(head_.file));
         out_.write("\",\"lumps\":");
         out_.write(lumps_);
         out_.write(",\"options\":{\"netgame\":");
@@ -110,7 +132,9 @@ private:
         out_.write(s.startupHealthAmmo ? "true" : "false");
         out_.write(",\"painElementalSouls\":");
         out_.write(static_cast<int32_t>(s.painElementalSouls));
-        out_.write("},\"maps\":[");
+        out_.write(",\"rule\":\"");
+        out_.write(secrets::ruleName(s.rule));
+        out_.write("\"},\"maps\":[");
     }
 
     void writeSkill(const SkillFigures& figures) {
@@ -121,6 +145,14 @@ private:
             out_.write(figure.json);
             out_.write("\":");
             out_.write(figures.totals.*figure.value);
+            if (figure.value == &MapTotals::monsterCount) {
+                for (const Tally& tally : kTallies) {
+                    out_.write(",\"");
+                    out_.write(tally.name);
+                    out_.write("\":");
+                    out_.write(figures.*tally.value);
+                }
+            }
         }
         for (const Ratio& ratio : kRatios) {
             out_.write(",\"");
@@ -155,7 +187,8 @@ public:
     CsvDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
 
     SkillSet skillSet() const override { return SkillSet::EverySkill; }
-    void notWad() override { wad::writeNotWadLine(out_, head_.wad); }
+    bool wantsTallies() const override { return true; }
+    void notWad() override { writeNotWad(out_, head_); }
     void wadIdentified() override {}
     void lumpCountRead(int32_t) override {}
     void mapMarker(const std::string&) override {}
@@ -182,6 +215,10 @@ public:
                 out_.write(",");
                 out_.write(formatRatio(figures.totals.*ratio.value));
             }
+            for (const Tally& tally : kTallies) {
+                out_.write(",");
+                out_.write(figures.*tally.value);
+            }
             for (const ThingKindRow& row : kThingKinds) {
                 out_.write(",");
                 out_.write(shownCount(figures.counts, figures.totals, row.kind));
@@ -193,7 +230,8 @@ public:
     void invalidMap(int32_t, const std::string& error) override {
         out_.write(prefix_);
         // records, skill, the figures, the ratios and the counts stay empty.
-        out_.write(std::string(2 + std::size(kFigures) + std::size(kRatios) + kThingKindCount, ','));
+        out_.write(
+            std::string(2 + std::size(kFigures) + std::size(kRatios) + std::size(kTallies) + kThingKindCount, ','));
         out_.write(",");
         out_.line(csvField(error));
     }
@@ -212,6 +250,10 @@ private:
         for (const Ratio& ratio : kRatios) {
             out_.write(",");
             out_.write(ratio.csv);
+        }
+        for (const Tally& tally : kTallies) {
+            out_.write(",");
+            out_.write(tally.name);
         }
         for (const ThingKindRow& row : kThingKinds) {
             out_.write(",");
@@ -234,35 +276,6 @@ std::unique_ptr<MapDocument> makeJsonDocument(wad::ReportOutput& out, const Docu
 
 std::unique_ptr<MapDocument> makeCsvDocument(wad::ReportOutput& out, const DocumentHead& head) {
     return std::make_unique<CsvDocument>(out, head);
-}
-
-std::string jsonEscaped(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    for (const char c : text) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            escaped += "\\u00";
-            escaped += kHex[byte >> 4];
-            escaped += kHex[byte & 0xF];
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 }  // namespace korva

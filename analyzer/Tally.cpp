@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Ascii.h"
 #include "MapRecords.h"
+#include "Rules.h"
+#include "SecretSectors.h"
 #include "Udmf.h"
 
 namespace korva {
@@ -13,10 +16,37 @@ namespace {
 // korva's place of failure: a THINGS record cut by the end of the file.
 constexpr wad::Site kThingsRecord = wad::programSite(0x0003, 0x0001);
 
-constexpr auto kKindByType = [] {
+// korva's place of failure: a SECTORS record cut by the end of the file.
+constexpr wad::Site kSectorsRecord = wad::programSite(0x0003, 0x0002);
+
+// The columns of the counters: the 54 kinds, then kNoKind, which is thrown
+// away, then the two types that the tallies count beyond the kinds: the
+// Commander Keen (a kill) and the secret thing of the ZDoom family.
+constexpr uint8_t kKeenColumn = kNoKind + 1;
+constexpr uint8_t kSecretThingColumn = kNoKind + 2;
+constexpr uint16_t kKeenType = 72;
+
+constexpr auto kColumnByType = [] {
     std::array<uint8_t, 65536> table{};
-    for (auto& kind : table) kind = kNoKind;
+    for (auto& column : table) column = kNoKind;
     for (const ThingKindRow& row : kThingKinds) table[row.type] = static_cast<uint8_t>(row.kind);
+    table[kKeenType] = kKeenColumn;
+    table[secrets::kSecretThingType] = kSecretThingColumn;
+    return table;
+}();
+
+inline uint8_t columnOfThingType(uint32_t type) { return type < kColumnByType.size() ? kColumnByType[type] : kNoKind; }
+
+// What a column counts for the tallies.
+enum Category : uint8_t { NoCategory, Kill, LostSoul, Item, SecretThing, kCategories };
+
+const std::array<uint8_t, 64> kCategoryOfColumn = [] {
+    std::array<uint8_t, 64> table{};
+    for (const uint16_t type : secrets::kKillTypes) table[columnOfThingType(type)] = Kill;
+    for (const uint16_t type : secrets::kItemTypes) table[columnOfThingType(type)] = Item;
+    table[columnOfThingType(secrets::kLostSoulType)] = LostSoul;
+    table[kSecretThingColumn] = SecretThing;
+    table[kNoKind] = NoCategory;
     return table;
 }();
 
@@ -25,14 +55,17 @@ constexpr auto kKindByType = [] {
 // the classes that it lets through.  So the record loop has no branch on
 // the filter, and one pass serves every skill level.
 //
-// A binary thing's class: its three skill bits and, as bit 3, its
-// multiplayer bit (DOOM's netgame-only bit, Hexen's single-player bit).
-// A UDMF thing's class: its five skill keys and, as bit 5, its single key.
-constexpr size_t kBinaryClasses = 16;
+// A binary thing's class: its three skill bits, as bit 3 its multiplayer
+// bit (DOOM's netgame-only bit, Hexen's single-player bit) and as bit 4
+// whether it is friendly (DOOM: flag 128 unless flag 256 is set; Hexen:
+// flag 0x2000).  A UDMF thing's class: its five skill keys and, as bit 5,
+// its single key.
+constexpr size_t kBinaryClasses = 32;
+constexpr size_t kFriendClass = 16;
 constexpr size_t kTextmapClasses = 64;
 // Things without a kind land on kNoKind, which is thrown away.
 constexpr size_t kKindCounters = 64;
-static_assert(kNoKind < kKindCounters);
+static_assert(kSecretThingColumn < kKindCounters);
 
 // Counters wrap modulo 2^32; a lump of fewer than 256 or 65,536 records is
 // counted in 8-bit or 16-bit counters, which are cleared and added up the
@@ -46,17 +79,33 @@ constexpr uint16_t multiplayerBit(wad::MapFormat format) {
     return format == wad::MapFormat::Hexen ? kHexenFlagSingle : kFlagNetgameOnly;
 }
 
-// The multiplayer bit is moved down to bit 3: a shift of 1 (DOOM) or 5 (Hexen).
-constexpr unsigned multiplayerShift(uint16_t multiplayer) { return multiplayer == kHexenFlagSingle ? 5 : 1; }
-static_assert(kFlagNetgameOnly >> 1 == 8 && kHexenFlagSingle >> 5 == 8);
+constexpr uint16_t kDoomFriend = 128;
+constexpr uint16_t kDoomFriendMask = 256;  // set: the flags are masked with 31, so no friend
+constexpr uint16_t kHexenFriend = 0x2000;
 
-template <unsigned kShift>
-constexpr size_t binaryClassAt(uint16_t flags) {
-    return static_cast<size_t>((flags & kSkillFlags) | ((flags >> kShift) & 8u));
+// The flag bits that the class depends on, as an index of at most 10 bits:
+// the low 9 bits, and Hexen's friend bit moved down to bit 9.
+template <wad::MapFormat kFormat>
+constexpr uint32_t flagIndex(uint32_t flags) {
+    if constexpr (kFormat == wad::MapFormat::Hexen) return (flags & 0x1FFu) | ((flags >> 4) & 0x200u);
+    return flags & 0x1FFu;
+}
+static_assert(kHexenFriend >> 4 == 0x200 && (kSkillFlags | kFlagNetgameOnly | kHexenFlagSingle | 0x180) < 0x200);
+
+template <wad::MapFormat kFormat>
+constexpr size_t binaryClassOfIndex(uint32_t index) {
+    const uint16_t multiplayer = multiplayerBit(kFormat);
+    size_t flagClass = (index & kSkillFlags) | ((index & multiplayer) != 0 ? 8u : 0u);
+    const bool friendly =
+        kFormat == wad::MapFormat::Hexen ? (index & 0x200u) != 0 : (index & kDoomFriend) && !(index & kDoomFriendMask);
+    if (friendly) flagClass |= kFriendClass;
+    return flagClass;
 }
 
-constexpr size_t binaryClass(uint16_t flags, uint16_t multiplayer) {
-    return multiplayerShift(multiplayer) == 5 ? binaryClassAt<5>(flags) : binaryClassAt<1>(flags);
+size_t binaryClass(wad::MapFormat format, uint16_t flags) {
+    if (format == wad::MapFormat::Hexen)
+        return binaryClassOfIndex<wad::MapFormat::Hexen>(flagIndex<wad::MapFormat::Hexen>(flags));
+    return binaryClassOfIndex<wad::MapFormat::Doom>(flagIndex<wad::MapFormat::Doom>(flags));
 }
 
 // The flags a binary filter asks for: every skill flag of its skills, and
@@ -88,15 +137,29 @@ uint64_t admittedClasses(Admits admits) {
     return mask;
 }
 
-// Adds the classes of the mask into the counts.
+// The columns summed over the classes of a mask.
+using ColumnSums = std::array<uint32_t, kKindCounters>;
+
 template <size_t kClasses, typename Counter>
-void sumClasses(const ClassCounts<kClasses, Counter>& counters, uint64_t admitted, ThingCounts& counts) {
-    std::array<uint32_t, kThingKindCount> sums{};
+ColumnSums sumClasses(const ClassCounts<kClasses, Counter>& counters, uint64_t admitted) {
+    ColumnSums sums{};
     for (; admitted != 0; admitted &= admitted - 1) {
         const auto& row = counters[static_cast<size_t>(__builtin_ctzll(admitted))];
-        for (size_t k = 0; k < kThingKindCount; ++k) sums[k] += row[k];
+        for (size_t k = 0; k < kKindCounters; ++k) sums[k] += row[k];
     }
+    return sums;
+}
+
+void setCounts(const ColumnSums& sums, ThingCounts& counts) {
     for (size_t k = 0; k < kThingKindCount; ++k) counts[k] = static_cast<int32_t>(sums[k]);
+}
+
+// The sum of the columns of a category.
+uint32_t categorySum(const ColumnSums& sums, Category category) {
+    uint32_t total = 0;
+    for (size_t k = 0; k < kKindCounters; ++k)
+        if (kCategoryOfColumn[k] == category) total += sums[k];
+    return total;
 }
 
 // The type as the find test compares it: signed 16-bit.
@@ -111,29 +174,27 @@ inline void reportAt(FoundThings& found, uint32_t index, const uint8_t* record) 
     found.found(index, thing.x, thing.y);
 }
 
-// The class of the low 9 flag bits, which hold the skill and multiplayer
-// bits of both formats, as a table: one load in the record loop.
-template <unsigned kShift>
+// The class of the flag index as a table: one load in the record loop.
+template <wad::MapFormat kFormat>
 inline constexpr auto kClassOfFlags = [] {
-    std::array<uint8_t, 512> table{};
-    for (size_t flags = 0; flags < table.size(); ++flags)
-        table[flags] = static_cast<uint8_t>(binaryClassAt<kShift>(static_cast<uint16_t>(flags)));
+    std::array<uint8_t, 1024> table{};
+    for (uint32_t index = 0; index < table.size(); ++index)
+        table[index] = static_cast<uint8_t>(binaryClassOfIndex<kFormat>(index));
     return table;
 }();
-static_assert((kSkillFlags | kFlagNetgameOnly | kHexenFlagSingle) < 512);
 
-template <wad::ThingLayout kLayout, unsigned kShift, typename Counter>
+template <wad::ThingLayout kLayout, wad::MapFormat kFormat, typename Counter>
 inline void countAt(ClassCounts<kBinaryClasses, Counter>& counters, const uint8_t* record) {
     const uint32_t type = wad::readLe16(record + kLayout.type);
     const uint32_t flags = wad::readLe16(record + kLayout.flags);
-    ++counters[kClassOfFlags<kShift>[flags & 0x1FFu]][kKindByType[type]];
+    ++counters[kClassOfFlags<kFormat>[flagIndex<kFormat>(flags)]][kColumnByType[type]];
 }
 
 // The binary records, read in runs of whole records straight out of the
 // file's buffer.  A long lump is counted into kSets counter sets in turn,
 // so that records of the same kind in a row do not wait on each other's
 // increment; the sets are then added into the first.
-template <wad::ThingLayout kLayout, unsigned kShift, bool kFind, size_t kSets, typename Counter>
+template <wad::ThingLayout kLayout, wad::MapFormat kFormat, bool kFind, size_t kSets, typename Counter>
 void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found,
                   ClassCounts<kBinaryClasses, Counter>* counters) {
     uint32_t index = 0;
@@ -153,20 +214,20 @@ void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, Foun
                             reportAt<kLayout>(found, index + static_cast<uint32_t>(r + k), record + k * kLayout.size);
                 }
             }
-            for (size_t k = 0; k < kSets; ++k) countAt<kLayout, kShift>(counters[k], record + k * kLayout.size);
+            for (size_t k = 0; k < kSets; ++k) countAt<kLayout, kFormat>(counters[k], record + k * kLayout.size);
         }
         for (; r < run; ++r, record += kLayout.size) {
             if constexpr (kFind) {
                 if (typeAt<kLayout>(record) == findItemType)
                     reportAt<kLayout>(found, index + static_cast<uint32_t>(r), record);
             }
-            countAt<kLayout, kShift>(counters[0], record);
+            countAt<kLayout, kFormat>(counters[0], record);
         }
         index += static_cast<uint32_t>(run);
     }
     for (size_t set = 1; set < kSets; ++set)
         for (size_t c = 0; c < kBinaryClasses; ++c)
-            for (size_t k = 0; k < kThingKindCount; ++k) counters[0][c][k] += counters[set][c][k];
+            for (size_t k = 0; k < kKindCounters; ++k) counters[0][c][k] += counters[set][c][k];
 }
 
 // Lumps shorter than this are counted into one set of 16-bit counters:
@@ -175,16 +236,16 @@ constexpr uint32_t kInterleavedRecords = 65536;
 
 // Counts the lump's records by class into counts, and hands the counts of
 // each class to sum.
-template <wad::ThingLayout kLayout, unsigned kShift, typename Sum>
+template <wad::ThingLayout kLayout, wad::MapFormat kFormat, typename Sum>
 void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found, Sum sum) {
     // The find test is made only when a type is searched for; the choice is
     // fixed for the lump, so it is made once, outside the record loop.
     const bool find = findItemType >= 0;
     const auto countInOneSet = [&](auto& counts) {
         if (find)
-            countRecords<kLayout, kShift, true, 1>(file, total, findItemType, found, &counts);
+            countRecords<kLayout, kFormat, true, 1>(file, total, findItemType, found, &counts);
         else
-            countRecords<kLayout, kShift, false, 1>(file, total, findItemType, found, &counts);
+            countRecords<kLayout, kFormat, false, 1>(file, total, findItemType, found, &counts);
         sum(counts);
     };
     if (total < 256) {
@@ -199,18 +260,30 @@ void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, Found
     }
     ClassCounts<kBinaryClasses> sets[4] = {};
     if (find)
-        countRecords<kLayout, kShift, true, 4>(file, total, findItemType, found, sets);
+        countRecords<kLayout, kFormat, true, 4>(file, total, findItemType, found, sets);
     else
-        countRecords<kLayout, kShift, false, 4>(file, total, findItemType, found, sets);
+        countRecords<kLayout, kFormat, false, 4>(file, total, findItemType, found, sets);
     sum(sets[0]);
 }
 
 // The position comes last: without a search it is not read at all.
-constexpr std::string_view kThingKeys[] = {"type",   "skill1", "skill2", "skill3", "skill4",
-                                           "skill5", "single", "x",      "y"};
-enum ThingKey : size_t { KeyType, KeySkill1, KeySingle = KeySkill1 + 5, KeyX, KeyY };
-constexpr wad::UdmfBlockKeys kThingBlocks[] = {{"thing", kThingKeys}};
-constexpr wad::UdmfBlockKeys kThingBlocksWithoutPosition[] = {{"thing", std::span(kThingKeys).first(KeyX)}};
+constexpr std::string_view kThingKeys[] = {"type",   "skill1", "skill2",  "skill3",      "skill4", "skill5",
+                                           "single", "friend", "nocount", "countsecret", "x",      "y"};
+enum ThingKey : size_t {
+    KeyType,
+    KeySkill1,
+    KeySingle = KeySkill1 + 5,
+    KeyFriend,
+    KeyNocount,
+    KeyCountsecret,
+    KeyX,
+    KeyY
+};
+constexpr std::string_view kSectorKeys[] = {"special"};
+enum Block : size_t { ThingBlock, SectorBlock };
+constexpr wad::UdmfBlockKeys kThingBlocks[] = {{"thing", kThingKeys}, {"sector", kSectorKeys}};
+constexpr wad::UdmfBlockKeys kThingBlocksWithoutPosition[] = {{"thing", std::span(kThingKeys).first(KeyX)},
+                                                              {"sector", kSectorKeys}};
 
 // A coordinate as the find-item line prints it: an integer as it is, a
 // float truncated toward zero and clamped to the signed 32-bit range, any
@@ -224,12 +297,37 @@ int32_t coordinate(const wad::UdmfValue& value) {
     return static_cast<int32_t>(truncated);
 }
 
+// A UDMF thing's part in the tallies, beside its class: its category and
+// its friend, nocount and countsecret keys, as a code of its own.  The
+// namespace that decides what nocount and countsecret mean is known only
+// at the end of the text, so every combination is counted.
+constexpr size_t kFeatureBits = 3;
+constexpr size_t kFeatures = kCategories << kFeatureBits;
+constexpr size_t kFriendFeature = 4, kNocountFeature = 2, kCountsecretFeature = 1;
+using FeatureCounts = std::array<std::array<uint32_t, kFeatures>, kTextmapClasses>;
+
+bool isNamespaceKey(std::string_view key) {
+    constexpr std::string_view kName = "namespace";
+    if (key.size() != kName.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (wad::asciiLower(key[i]) != kName[i]) return false;
+    return true;
+}
+
+// The secret tests a UDMF sector may meet, counted in turn, for the test
+// that the rule and namespace pick at the end.
+constexpr secrets::SecretTest kSectorTests[] = {secrets::secretTest(secrets::Rule::Doom, wad::MapFormat::Udmf),
+                                                secrets::secretTest(secrets::Rule::Boom, wad::MapFormat::Udmf),
+                                                secrets::secretTest(secrets::Rule::Zdoom, wad::MapFormat::Udmf)};
+
 // The thing blocks of a TEXTMAP in order, numbered from 0 like records,
-// each reported and counted when its closing brace is read.
+// each reported and counted when its closing brace is read; the sector
+// blocks' specials; the namespace.
 class TextmapThings final : public wad::UdmfHandler {
 public:
-    TextmapThings(int32_t findItemType, FoundThings& found, ClassCounts<kTextmapClasses>& counts)
-        : findItemType_(findItemType), found_(found), counts_(counts) {}
+    TextmapThings(int32_t findItemType, FoundThings& found, ClassCounts<kTextmapClasses>& counts,
+                  FeatureCounts& features)
+        : findItemType_(findItemType), found_(found), counts_(counts), features_(features) {}
 
     void beginBlock(size_t) override {
         type_ = 0;
@@ -237,9 +335,15 @@ public:
         y_ = 0;
         skills_ = 0;
         single_ = false;
+        feature_ = 0;
+        special_ = 0;
     }
 
-    void value(size_t, size_t key, const wad::UdmfValue& value) override {
+    void value(size_t block, size_t key, const wad::UdmfValue& value) override {
+        if (block == SectorBlock) {
+            special_ = value.kind == wad::UdmfValue::Kind::Integer ? value.integer : 0;
+            return;
+        }
         const bool isTrue = value.kind == wad::UdmfValue::Kind::Boolean && value.boolean;
         // The skills first: most of a thing's keys.
         if (key - KeySkill1 < 5) {
@@ -249,6 +353,11 @@ public:
             single_ = isTrue;
         } else if (key == KeyType) {
             type_ = value.kind == wad::UdmfValue::Kind::Integer ? value.integer : 0;
+        } else if (key - KeyFriend < 3) {
+            const size_t bit = key == KeyFriend    ? kFriendFeature
+                               : key == KeyNocount ? kNocountFeature
+                                                   : kCountsecretFeature;
+            feature_ = isTrue ? feature_ | bit : feature_ & ~bit;
         } else if (key == KeyX) {
             x_ = coordinate(value);
         } else {
@@ -256,24 +365,97 @@ public:
         }
     }
 
-    void endBlock(size_t) override {
+    void endBlock(size_t block) override {
+        if (block == SectorBlock) {
+            for (size_t t = 0; t < std::size(kSectorTests); ++t)
+                sectorMatches_[t] += kSectorTests[t](static_cast<uint32_t>(special_));
+            return;
+        }
         if (findItemType_ >= 0 && type_ == findItemType_) found_.found(count_, x_, y_);
         const size_t flagClass = skills_ | static_cast<size_t>(single_) << 5;
-        ++counts_[flagClass][kindOfThingType(static_cast<uint32_t>(type_))];
+        const uint8_t column = columnOfThingType(static_cast<uint32_t>(type_));
+        ++counts_[flagClass][column];
+        ++features_[flagClass][static_cast<size_t>(kCategoryOfColumn[column]) << kFeatureBits | feature_];
         ++count_;
     }
 
+    void globalValue(std::string_view key, const wad::UdmfValue& value, const wad::UdmfText& text) override {
+        // The last namespace that is a string counts.
+        if (!isNamespaceKey(key) || value.kind != wad::UdmfValue::Kind::String) return;
+        ns_ = text.longer ? secrets::UdmfNamespace::Other : secrets::namespaceNamed(text.text);
+    }
+
     uint32_t count() const { return count_; }
+    secrets::UdmfNamespace space() const { return ns_; }
+
+    // The sector blocks that the test picks.
+    uint32_t secretSectors(secrets::SecretTest test) const {
+        for (size_t t = 0; t < std::size(kSectorTests); ++t)
+            if (kSectorTests[t].equal == test.equal && kSectorTests[t].bits == test.bits) return sectorMatches_[t];
+        return 0;
+    }
 
 private:
     int32_t findItemType_;
     FoundThings& found_;
     ClassCounts<kTextmapClasses>& counts_;
+    FeatureCounts& features_;
     uint32_t count_ = 0;
     int32_t type_ = 0, x_ = 0, y_ = 0;
     uint8_t skills_ = 0;
     bool single_ = false;
+    size_t feature_ = 0;
+    int32_t special_ = 0;
+    std::array<uint32_t, std::size(kSectorTests)> sectorMatches_{};
+    secrets::UdmfNamespace ns_ = secrets::UdmfNamespace::None;
 };
+
+// The kills, items and secret things of one skill level of a TEXTMAP.
+struct Tallies {
+    uint32_t kills = 0, items = 0, secretThings = 0;
+};
+
+Tallies textmapTallies(const FeatureCounts& features, uint64_t admitted, secrets::Rule rule,
+                       secrets::UdmfNamespace ns) {
+    std::array<uint32_t, kFeatures> sums{};
+    for (; admitted != 0; admitted &= admitted - 1) {
+        const auto& row = features[static_cast<size_t>(__builtin_ctzll(admitted))];
+        for (size_t f = 0; f < kFeatures; ++f) sums[f] += row[f];
+    }
+    const bool friends = secrets::friendsAreNoKills(rule, wad::MapFormat::Udmf);
+    const bool nocount = secrets::honoursNocount(rule, ns);
+    const bool countsecret = secrets::honoursCountsecret(rule, ns);
+    const bool secretThings = secrets::countsSecretThings(rule);
+    Tallies tallies;
+    for (size_t f = 0; f < kFeatures; ++f) {
+        const auto category = static_cast<Category>(f >> kFeatureBits);
+        const bool uncounted = nocount && (f & kNocountFeature);
+        const bool kill = category == Kill || (category == LostSoul && rule == secrets::Rule::Zdoom);
+        if (kill && !uncounted && !(friends && (f & kFriendFeature))) tallies.kills += sums[f];
+        if (category == Item && !uncounted) tallies.items += sums[f];
+        if (secretThings && (category == SecretThing || (countsecret && (f & kCountsecretFeature))))
+            tallies.secretThings += sums[f];
+    }
+    return tallies;
+}
+
+// The same for binary records, from the class counts: the friends are
+// those of the friend classes.
+template <typename Counter>
+Tallies binaryTallies(const ClassCounts<kBinaryClasses, Counter>& counts, uint64_t admitted, const ColumnSums& all,
+                      secrets::Rule rule, wad::MapFormat format) {
+    const bool lostSouls = rule == secrets::Rule::Zdoom;
+    Tallies tallies;
+    tallies.kills = categorySum(all, Kill) + (lostSouls ? categorySum(all, LostSoul) : 0);
+    if (secrets::friendsAreNoKills(rule, format)) {
+        constexpr uint64_t kFriendClasses = 0xFFFF0000u;
+        const ColumnSums friends = sumClasses(counts, admitted & kFriendClasses);
+        tallies.kills -= categorySum(friends, Kill) + (lostSouls ? categorySum(friends, LostSoul) : 0);
+    }
+    tallies.items = categorySum(all, Item);
+    if (secrets::countsSecretThings(rule)) tallies.secretThings = all[kSecretThingColumn];
+    return tallies;
+}
 
 // The filter and the doubling of each skill level of the set.
 struct SkillRequest {
@@ -295,7 +477,10 @@ size_t skillRequests(const AnalyzerSettings& settings, SkillSet set, std::array<
 
 }  // namespace
 
-uint8_t kindOfThingType(uint32_t type) { return type < kKindByType.size() ? kKindByType[type] : kNoKind; }
+uint8_t kindOfThingType(uint32_t type) {
+    const uint8_t column = columnOfThingType(type);
+    return column < kThingKindCount ? column : kNoKind;
+}
 
 ThingFilter reportFilter(const AnalyzerSettings& settings) {
     uint8_t skills = kSkillsUltraViolence;
@@ -307,7 +492,7 @@ ThingFilter reportFilter(const AnalyzerSettings& settings) {
 }
 
 bool countsBinaryThing(wad::MapFormat format, ThingFilter filter, uint16_t flags) {
-    return admitsBinaryClass(format, filter, binaryClass(flags, multiplayerBit(format)));
+    return admitsBinaryClass(format, filter, binaryClass(format, flags));
 }
 
 bool countsTextmapThing(ThingFilter filter, uint8_t skills, bool single) {
@@ -315,14 +500,18 @@ bool countsTextmapThing(ThingFilter filter, uint8_t skills, bool single) {
 }
 
 MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const AnalyzerSettings& settings, SkillSet set,
-                  FoundThings& found) {
+                  bool tallies, FoundThings& found) {
     std::array<SkillRequest, 5> requests{};
     MapTally tally;
     tally.skillCount = skillRequests(settings, set, requests);
     const auto figures = std::span(tally.skills).first(tally.skillCount);
+    const secrets::Rule rule = settings.rule;
+    std::array<Tallies, 5> counted{};
+    uint32_t secretSectors = 0;
     if (map.format == wad::MapFormat::Udmf) {
         auto counts = std::make_unique<ClassCounts<kTextmapClasses>>();
-        TextmapThings things(settings.findItemType, found, *counts);
+        auto features = std::make_unique<FeatureCounts>();
+        TextmapThings things(settings.findItemType, found, *counts, *features);
         const wad::UdmfResult result = wad::readUdmf(
             file, map.entry, settings.findItemType >= 0 ? kThingBlocks : kThingBlocksWithoutPosition, things);
         tally.records = static_cast<int32_t>(things.count());
@@ -335,8 +524,10 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
             const ThingFilter filter = requests[s].filter;
             const uint64_t admitted =
                 admittedClasses<kTextmapClasses>([&](size_t c) { return admitsTextmapClass(filter, c); });
-            sumClasses(*counts, admitted, figures[s].counts);
+            setCounts(sumClasses(*counts, admitted), figures[s].counts);
+            counted[s] = textmapTallies(*features, admitted, rule, things.space());
         }
+        secretSectors = things.secretSectors(secrets::secretTest(rule, wad::MapFormat::Udmf, things.space()));
     } else {
         const wad::ThingLayout& layout = wad::recordLayouts(map.format).things;
         file.seek(map.entry.filePos);
@@ -347,18 +538,28 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
                 const ThingFilter filter = requests[s].filter;
                 const uint64_t admitted =
                     admittedClasses<kBinaryClasses>([&](size_t c) { return admitsBinaryClass(map.format, filter, c); });
-                sumClasses(counts, admitted, figures[s].counts);
+                const ColumnSums all = sumClasses(counts, admitted);
+                setCounts(all, figures[s].counts);
+                if (tallies) counted[s] = binaryTallies(counts, admitted, all, rule, map.format);
             }
         };
         wad::withRecordLayouts(map.format, [&](auto row) {
             constexpr const wad::MapRecordLayouts& kLayouts = wad::kMapRecordLayouts[decltype(row)::value];
-            constexpr unsigned kShift = multiplayerShift(multiplayerBit(kLayouts.format));
-            countLayout<kLayouts.things, kShift>(file, total, settings.findItemType, found, sum);
+            countLayout<kLayouts.things, kLayouts.format>(file, total, settings.findItemType, found, sum);
         });
+        // The secret sectors of the map: its run's first SECTORS lump, read
+        // in the THINGS lump's format.
+        const wad::DirectoryEntry* sectors = map.run.find(wad::MapLump::Sectors);
+        if (tallies && sectors != nullptr)
+            secrets::scanSectors(file, *sectors, map.format, secrets::secretTest(rule, map.format), kSectorsRecord,
+                                 [&](uint32_t, uint16_t) { ++secretSectors; });
     }
     for (size_t s = 0; s < figures.size(); ++s) {
         figures[s].skill = requests[s].skill;
         figures[s].totals = computeMapTotals(figures[s].counts, settings, tally.records, requests[s].doubleAmmo);
+        figures[s].kills = static_cast<int32_t>(counted[s].kills);
+        figures[s].items = static_cast<int32_t>(counted[s].items);
+        figures[s].secrets = static_cast<int32_t>(secretSectors + counted[s].secretThings);
     }
     return tally;
 }

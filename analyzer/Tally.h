@@ -60,6 +60,9 @@ struct SkillFigures {
     int skill = 0;
     ThingCounts counts;  // left uninitialised: a tally writes every count
     MapTotals totals;
+    // As the rule counts them: the kills and items, and the secrets (secret
+    // sectors, and under zdoom secret things); 0 unless tallied.
+    int32_t kills = 0, items = 0, secrets = 0;
 };
 
 // Receives the things of the searched type, in record order.
@@ -82,8 +85,10 @@ struct MapTally {
 // Reads the map's THINGS records or TEXTMAP once: reports the things of
 // settings.findItemType (when it is 0 or more) and counts the things of
 // each skill level of the set, with their totals.  Binary records are the
-// lump's size divided by the record size.
+// lump's size divided by the record size.  With tallies, also the kills,
+// items and secrets under settings.rule; for a binary map the secret
+// sectors come from the first SECTORS lump of its run (none: 0).
 MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const AnalyzerSettings& settings, SkillSet set,
-                  FoundThings& found);
+                  bool tallies, FoundThings& found);
 
 }  // namespace korva

@@ -20,11 +20,11 @@ void tallyThingsBenchmark(benchmark::State& state) {
     wad::WadFile file(std::move(input));
     wad::ReportOutput out(fs);
     korva::AnalyzerSettings settings;
-    const auto document = korva::makeTextDocument(out, {"F.WAD", settings});
+    const auto document = korva::makeTextDocument(out, {"F.WAD", settings, "f.wad"});
     wad::MapDescription map;
     map.entry = {0, static_cast<int32_t>(things.size() * 10), {}};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(korva::tallyMap(file, map, settings, korva::SkillSet::Report, *document));
+        benchmark::DoNotOptimize(korva::tallyMap(file, map, settings, korva::SkillSet::Report, false, *document));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(things.size()));

@@ -65,7 +65,8 @@ private:
 };
 
 MemoryFileSystem::MemoryFileSystem()
-    : stdoutFile_(std::make_unique<MemoryOutput>(*this, "<stdout>", stdout_, SIZE_MAX, true)) {}
+    : stdoutFile_(std::make_unique<MemoryOutput>(*this, "<stdout>", stdout_, SIZE_MAX, true)),
+      stderrFile_(std::make_unique<MemoryOutput>(*this, "<stderr>", stderr_, SIZE_MAX, false)) {}
 
 MemoryFileSystem::~MemoryFileSystem() = default;
 

@@ -30,6 +30,7 @@ public:
     const std::vector<uint8_t>& file(const std::string& path) const { return files_.at(path); }
     std::string text(const std::string& path) const;
     std::string standardOutputText() const { return std::string(stdout_.begin(), stdout_.end()); }
+    std::string standardErrorText() const { return std::string(stderr_.begin(), stderr_.end()); }
 
     // Call number n (counting from 1) fails with the error number.
     void failCall(uint64_t n, int error) {
@@ -59,6 +60,7 @@ public:
     int createOutput(const std::string& path, std::unique_ptr<wad::OutputFile>& file) override;
     bool sameFile(const std::string& first, const std::string& second) override;
     wad::OutputFile& standardOutput() override;
+    wad::OutputFile& standardError() override { return *stderrFile_; }
 
     // Every call made so far, as "operation path", e.g. "read t.wad".
     const std::vector<std::string>& callLog() const { return log_; }
@@ -76,6 +78,8 @@ private:
     std::map<std::string, size_t> cuts_;
     std::vector<uint8_t> stdout_;
     std::unique_ptr<wad::OutputFile> stdoutFile_;
+    std::vector<uint8_t> stderr_;
+    std::unique_ptr<wad::OutputFile> stderrFile_;
     bool stdoutTerminal_ = false;
     size_t stdoutWrites_ = 0;
     size_t readChunk_ = SIZE_MAX;

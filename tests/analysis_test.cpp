@@ -415,10 +415,10 @@ struct TallyRun {
         map.entry.filePos = 12;
         map.entry.size = size.value_or(static_cast<int32_t>(lump.size()));
         wad::ReportOutput out(fs);
-        const auto document = makeTextDocument(out, {"F.WAD", settings});
+        const auto document = makeTextDocument(out, {"F.WAD", settings, "f.wad"});
         document->beginMap(map.name, map.format);
         try {
-            const MapTally tally = tallyMap(file, map, settings, SkillSet::Report, *document);
+            const MapTally tally = tallyMap(file, map, settings, SkillSet::Report, false, *document);
             thingCount = tally.records;
             table = tally.skills[0].counts;
             out.finish();
@@ -585,13 +585,13 @@ TEST(Tally, NothingCarriesOverToTheNextLump) {
     wad::WadFile file(std::move(input));
     wad::ReportOutput out(fs);
     AnalyzerSettings settings;
-    const auto document = makeTextDocument(out, {"F.WAD", settings});
+    const auto document = makeTextDocument(out, {"F.WAD", settings, "f.wad"});
     wad::MapDescription map;
     map.entry = {0, 20, {}};
-    const MapTally first = tallyMap(file, map, settings, SkillSet::Report, *document);
+    const MapTally first = tallyMap(file, map, settings, SkillSet::Report, false, *document);
     EXPECT_EQ(first.skills[0].counts[Imps], 2);
     map.entry = {20, 10, {}};
-    const MapTally again = tallyMap(file, map, settings, SkillSet::Report, *document);
+    const MapTally again = tallyMap(file, map, settings, SkillSet::Report, false, *document);
     EXPECT_EQ(again.skills[0].counts[Imps], 0);
     EXPECT_EQ(again.skills[0].counts[Sergeants], 1);
     EXPECT_EQ(again.skills[0].totals.health, 100);

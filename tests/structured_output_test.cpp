@@ -253,10 +253,11 @@ TEST_P(DocumentTest, CsvHoldsTheSameAsTheJson) {
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 1 + 3 * 5u);
     const CsvRow& header = rows->front();
-    ASSERT_EQ(header.size(), 16 + 54 + 1u);
+    ASSERT_EQ(header.size(), 16 + 3 + 54 + 1u);
     EXPECT_EQ(header[0], "wad");
-    EXPECT_EQ(header[16], "BulletBoxes");
-    EXPECT_EQ(header[70], "error");
+    EXPECT_EQ(header[16], "kills");
+    EXPECT_EQ(header[19], "BulletBoxes");
+    EXPECT_EQ(header[73], "error");
     const std::map<std::string, std::string> columns = {{"monsters", "monsters"},
                                                         {"monster_strength", "monsterStrength"},
                                                         {"ammo_damage", "ammoDamage"},
@@ -267,7 +268,10 @@ TEST_P(DocumentTest, CsvHoldsTheSameAsTheJson) {
                                                         {"rockets", "rockets"},
                                                         {"cells", "cells"},
                                                         {"hitpoints_per_health", "hitpointsPerHealth"},
-                                                        {"hitpoints_per_ammo", "hitpointsPerAmmo"}};
+                                                        {"hitpoints_per_ammo", "hitpointsPerAmmo"},
+                                                        {"kills", "kills"},
+                                                        {"items", "items"},
+                                                        {"secrets", "secrets"}};
     for (size_t row = 1; row < rows->size(); ++row) {
         const CsvRow& fields = (*rows)[row];
         ASSERT_EQ(fields.size(), header.size());
@@ -278,11 +282,11 @@ TEST_P(DocumentTest, CsvHoldsTheSameAsTheJson) {
         EXPECT_EQ(fields[2], entry["format"].get<std::string>());
         EXPECT_EQ(fields[3], std::to_string(entry["records"].get<int>()));
         EXPECT_EQ(fields[4], std::to_string(skill["skill"].get<int>()));
-        for (size_t column = 5; column < 16; ++column)
+        for (size_t column = 5; column < 19; ++column)
             EXPECT_EQ(fields[column], jsonText(skill[columns.at(header[column])])) << header[column];
-        for (size_t column = 16; column < 70; ++column)
+        for (size_t column = 19; column < 73; ++column)
             EXPECT_EQ(fields[column], skill["counts"][header[column]].dump()) << header[column];
-        EXPECT_EQ(fields[70], "");
+        EXPECT_EQ(fields[73], "");
     }
 }
 
@@ -318,7 +322,7 @@ TEST(Document, FoundListsThePositionsAndTheMapFilterApplies) {
 TEST(Document, OptionsTellTheSwitches) {
     const json doc = parseJson(korvaRun(threeFormats(), {"/Ojson", "/N", "/A", "/I", "/P7"}).out);
     EXPECT_EQ(doc["options"], json::parse(R"({"netgame":true,"monsterAmmo":false,"startupHealthAmmo":false,
-                                              "painElementalSouls":7})"));
+                                              "painElementalSouls":7,"rule":"doom"})"));
 }
 
 TEST(Document, AnInvalidTextmapHasItsErrorAndNoSkills) {
@@ -337,12 +341,12 @@ TEST(Document, AnInvalidTextmapHasItsErrorAndNoSkills) {
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 2u);
     const CsvRow& row = (*rows)[1];
-    ASSERT_EQ(row.size(), 71u);
+    ASSERT_EQ(row.size(), 74u);
     EXPECT_EQ(row[0], "M.WAD");
     EXPECT_EQ(row[1], "MAP01");
     EXPECT_EQ(row[2], "udmf");
-    for (size_t column = 3; column < 70; ++column) EXPECT_EQ(row[column], "") << column;
-    EXPECT_EQ(row[70], "The TEXTMAP of MAP01 is not valid UDMF (line 3).");
+    for (size_t column = 3; column < 73; ++column) EXPECT_EQ(row[column], "") << column;
+    EXPECT_EQ(row[73], "The TEXTMAP of MAP01 is not valid UDMF (line 3).");
 }
 
 TEST(Document, OddNamesAreEscaped) {
@@ -356,9 +360,11 @@ TEST(Document, OddNamesAreEscaped) {
                           .lump("THINGS", doomMap())
                           .build();
     const Result r = korvaRun(wad, {"/Ojson"}, name);
-    EXPECT_NE(r.out.find(R"("wad":"Q\"U,O\u007F\u00C3\u00A9.WAD")"), std::string::npos) << r.out.substr(0, 80);
+    // The UTF-8 é as its code point; DEL as its byte.
+    EXPECT_NE(r.out.find(R"("wad":"Q\"U,O\u007F\u00e9.WAD")"), std::string::npos) << r.out.substr(0, 80);
     const json doc = parseJson(r.out);
-    EXPECT_EQ(doc["wad"], "Q\"U,O\x7f\xc3\x83\xc2\xa9.WAD");  // each byte read as Latin-1
+    EXPECT_EQ(doc["wad"], "Q\"U,O\x7f\xc3\xa9.WAD");
+    EXPECT_EQ(doc["file"], name);
     EXPECT_EQ(doc["maps"][0]["map"], "E\x01M\xc3\xa9");
     EXPECT_EQ(doc["maps"][1]["map"], "MAP\\,");
 
@@ -391,24 +397,37 @@ TEST(Document, AWadWithoutMapsIsAnEmptyDocument) {
 TEST(Document, TheMessagesComeWithoutTheBanner) {
     MemoryFileSystem fs;
     fs.addFile("bad.wad", {'W', 'A', 'D', '2', 0, 0, 0, 0});
-    EXPECT_EQ(korva::runKorva({"missing.wad", "/Ojson"}, fs), 0);
-    EXPECT_EQ(fs.standardOutputText(), crlf({"File missing.wad not found."}));
+    // The three messages go to standard error, with a status of their own,
+    // and the document stays empty.
+    EXPECT_EQ(korva::runKorva({"missing.wad", "/Ojson"}, fs), 2);
+    EXPECT_EQ(fs.standardOutputText(), "");
+    EXPECT_EQ(fs.standardErrorText(), crlf({"File missing.wad not found."}));
 
     MemoryFileSystem notWad;
     notWad.addFile("bad.wad", {'W', 'A', 'D', '2', 0, 0, 0, 0});
-    EXPECT_EQ(korva::runKorva({"bad.wad", "/Ocsv"}, notWad), 0);
-    EXPECT_EQ(notWad.standardOutputText(), crlf({"File BAD.WAD is not a valid WAD file."}));
+    EXPECT_EQ(korva::runKorva({"bad.wad", "/Ocsv"}, notWad), 3);
+    EXPECT_EQ(notWad.standardOutputText(), "");
+    EXPECT_EQ(notWad.standardErrorText(), crlf({"File BAD.WAD is not a valid WAD file."}));
 
     MemoryFileSystem toFile;
     toFile.addFile("bad.wad", {'W', 'A', 'D', '2', 0, 0, 0, 0});
-    EXPECT_EQ(korva::runKorva({"bad.wad", "/Ojson", "/Rr.txt"}, toFile), 0);
+    EXPECT_EQ(korva::runKorva({"bad.wad", "/Ojson", "/Rr.txt"}, toFile), 3);
     EXPECT_EQ(toFile.standardOutputText(), "");
-    EXPECT_EQ(toFile.text("r.txt"), crlf({"File BAD.WAD is not a valid WAD file."}));
+    EXPECT_EQ(toFile.text("r.txt"), "");
+    EXPECT_EQ(toFile.standardErrorText(), crlf({"File BAD.WAD is not a valid WAD file."}));
 
     MemoryFileSystem same;
     same.addFile("w.wad", threeFormats());
     EXPECT_EQ(korva::runKorva({"w.wad", "/Ojson", "/Rw.wad"}, same), 1);
-    EXPECT_EQ(same.standardOutputText(), crlf({"File w.wad is the WAD file and is not overwritten."}));
+    EXPECT_EQ(same.standardOutputText(), "");
+    EXPECT_EQ(same.standardErrorText(), crlf({"File w.wad is the WAD file and is not overwritten."}));
+
+    // In text, the messages stay on standard output, with status 0.
+    MemoryFileSystem text;
+    text.addFile("bad.wad", {'W', 'A', 'D', '2', 0, 0, 0, 0});
+    EXPECT_EQ(korva::runKorva({"bad.wad"}, text), 0);
+    EXPECT_EQ(text.standardOutputText(), crlf({kBanner, "", "File BAD.WAD is not a valid WAD file."}));
+    EXPECT_EQ(text.standardErrorText(), "");
 
     // The WAD name is never read as a switch: /Ojson there is a file name.
     MemoryFileSystem first;
@@ -462,7 +481,9 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
     std::vector<std::string> help = {kBanner, ""};
     help.insert(help.end(), kKorvaUsage.begin(), kKorvaUsage.end());
     help.insert(help.end(), {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)",
-                             "/Oformat   - write the results as text, json or csv (default = text)"});
+                             "/Oformat   - write the results as text, json or csv (default = text)",
+                             "/Crule     - count secrets, kills and items as doom, boom or zdoom do (default = doom)",
+                             "/T         - show the kills, items and secrets counted on each map"});
     const std::string talmorixBanner = "TALMORIX 1.0 - secret sector finder for DOOM WAD files";
     for (const std::string argument : {"--help", "-h", "/?"}) {
         SCOPED_TRACE(argument);
@@ -472,9 +493,13 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
         EXPECT_FALSE(fs.hasFile("r.txt"));
         MemoryFileSystem t;
         EXPECT_EQ(talmorix::runTalmorix({argument}, t), 0);
-        EXPECT_EQ(t.standardOutputText(), crlf({talmorixBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
-                                                "<wadname>  - the name of the WAD file to analyze",
-                                                "[switches] - no switches are supported right now"}));
+        EXPECT_EQ(t.standardOutputText(),
+                  crlf({talmorixBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
+                        "<wadname>  - the name of the WAD file to analyze",
+                        "[switches] - no switches are supported right now", "",
+                        "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
+                        "/W         - show where each secret sector is",
+                        "/Oformat   - write the results as text, json or csv (default = text)"}));
     }
     MemoryFileSystem fs;
     EXPECT_EQ(korva::runKorva({"--version", "/D5"}, fs), 0);

@@ -17,6 +17,19 @@ uint64_t nameWord(const uint8_t* name) {
 
 const uint64_t kBehavior = nameWord(makeLumpName("BEHAVIOR").data());
 const uint64_t kTextmap = nameWord(makeLumpName("TEXTMAP").data());
+const uint64_t kThings = nameWord(makeLumpName("THINGS").data());
+const uint64_t kEndmap = nameWord(makeLumpName("ENDMAP").data());
+
+// Under MarkerRule::AnyNameBeforeMap, whether the entry before a THINGS or
+// TEXTMAP entry is a marker by that rule alone (ExMy and MAPxx are
+// markers already).
+bool isNamedMarker(const uint8_t* name) {
+    const uint64_t word = nameWord(name);
+    if (mapLumpIndex(word) >= 0 || word == kTextmap || word == kEndmap) return false;
+    LumpName lump;
+    std::memcpy(lump.data(), name, lump.size());
+    return !isMapMarker(lump);
+}
 
 constexpr int kNotMapLump = -1;
 
@@ -142,12 +155,16 @@ bool lookBehind(WadFile& file, uint32_t directoryOffset, uint32_t at, uint32_t f
 // (its name starts with E or M) or is handled or a TEXTMAP; run if none.
 // The loop over the directory's entries: it calls nothing, so that it
 // runs in registers.
-inline size_t nextCandidate(const uint8_t* entries, size_t from, size_t run, uint64_t handledName, uint64_t textmap) {
+// With kAlso, a THINGS entry (uint64_t also) is one too.
+template <bool kAlso>
+inline size_t nextCandidate(const uint8_t* entries, size_t from, size_t run, uint64_t handledName, uint64_t textmap,
+                            uint64_t also) {
     for (size_t i = from; i < run; ++i) {
         const uint8_t* name = entries + i * kDirectoryEntrySize + 8;
         if ((name[0] & ~0x08) == 'E') return i;  // 'E' and 'M' differ in bit 3 alone
         const uint64_t word = nameWord(name);
         if (word == handledName || word == textmap) return i;
+        if (kAlso && word == also) return i;
     }
     return run;
 }
@@ -197,7 +214,8 @@ struct Walk {
     }
 };
 
-bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, WalkEvents& events) {
+bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, WalkEvents& events,
+                          MarkerRule markers) {
     std::unique_ptr<InputFile> input;
     if (const int error = fileSystem_.openInput(path, input); error != 0) throw RuntimeError(error, Site::WadOpen);
     // A WAD is read through its directory, which needs seeks: a pipe fails here.
@@ -224,6 +242,11 @@ bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, 
     // last run ended.  A handled lump inside the last run has that run.
     Walk walk{file, events, header.directoryOffset, {}, 0};
     const uint64_t handledName = nameWord(handledLump.data());
+    const bool namedMarkers = markers == MarkerRule::AnyNameBeforeMap;
+    // Under the named-marker rule, THINGS entries are looked at too, and the
+    // name of the entry before each candidate is kept across views.
+    std::array<uint8_t, kLumpNameSize> previousName{};
+    bool hasPrevious = false;
     const uint32_t count = header.lumpCount > 0 ? static_cast<uint32_t>(header.lumpCount) : 0;
     uint32_t remaining = count;
     while (remaining > 0) {
@@ -231,10 +254,24 @@ bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, 
         const size_t run = file.viewRecords(kDirectoryEntrySize, remaining, entries, Site::WadDirectoryEntry);
         const uint64_t runStart = file.position() - run * kDirectoryEntrySize;
         size_t done = 0;
+        bool handled = false;
         while (done < run) {
-            done = nextCandidate(entries, done, run, handledName, kTextmap);
+            done = namedMarkers ? nextCandidate<true>(entries, done, run, handledName, kTextmap, kThings)
+                                : nextCandidate<false>(entries, done, run, handledName, kTextmap, kThings);
             if (done == run) break;
             const uint8_t* bytes = entries + done * kDirectoryEntrySize;
+            if (namedMarkers) {
+                const uint64_t word = nameWord(bytes + 8);
+                const uint8_t* before = done > 0      ? bytes - kDirectoryEntrySize + 8
+                                        : hasPrevious ? previousName.data()
+                                                      : nullptr;
+                if ((word == kThings || word == kTextmap) && before != nullptr && isNamedMarker(before)) {
+                    LumpName lump;
+                    std::memcpy(lump.data(), before, lump.size());
+                    walk.map.name = mapNameOf(lump);
+                    events.mapMarker(walk.map.name);
+                }
+            }
             ++done;
             const uint8_t* name = bytes + 8;
             if (name[0] == 'E' || name[0] == 'M') {
@@ -247,12 +284,20 @@ bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, 
             }
             const uint64_t word = nameWord(name);
             if (word == handledName || word == kTextmap) {
+                // The handler moves the file: the entry's name is kept first.
+                std::memcpy(previousName.data(), name, previousName.size());
+                hasPrevious = true;
+                handled = true;
                 walk.handle(entries, done, run, count - remaining + static_cast<uint32_t>(done - 1),
                             remaining - static_cast<uint32_t>(done), runStart + done * kDirectoryEntrySize);
                 break;
             }
         }
         remaining -= static_cast<uint32_t>(done);
+        if (namedMarkers && !handled && done > 0) {
+            std::memcpy(previousName.data(), entries + (done - 1) * kDirectoryEntrySize + 8, previousName.size());
+            hasPrevious = true;
+        }
     }
     file.close(Site::WadClose);
     return true;

@@ -31,6 +31,13 @@ public:
     virtual void map(WadFile& file, const MapDescription& map) = 0;
 };
 
+// Which entries are map markers: ExMy and MAPxx (Classic), or also, as the
+// ZDoom family reads maps, any entry that is itself no map lump (nor
+// TEXTMAP or ENDMAP) and stands right before a THINGS or TEXTMAP entry,
+// named by its bytes up to the first NUL.  A next entry that cannot be read
+// whole makes no marker.
+enum class MarkerRule { Classic, AnyNameBeforeMap };
+
 class DirectoryWalker {
 public:
     explicit DirectoryWalker(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
@@ -39,7 +46,8 @@ public:
     // handledLump and every TEXTMAP.  Returns false when the file is not a
     // WAD file, true when the whole directory was walked.  Failures throw
     // RuntimeError.
-    bool run(const std::string& path, const LumpName& handledLump, WalkEvents& events);
+    bool run(const std::string& path, const LumpName& handledLump, WalkEvents& events,
+             MarkerRule markers = MarkerRule::Classic);
 
 private:
     FileSystem& fileSystem_;

@@ -26,6 +26,7 @@ enum class Site : uint32_t {
     ReportCreate = 0x0002'0002,
     ReportWrite = 0x0002'0003,
     ReportClose = 0x0002'0004,
+    ErrorWrite = 0x0002'0005,
     // 0005: the program itself
     OutOfMemory = 0x0005'0001,
     // 0006: a TEXTMAP lump (UDMF), either program

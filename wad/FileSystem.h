@@ -49,8 +49,10 @@ public:
     // True when both names exist and denote the same file (device and inode),
     // whatever their spelling.
     virtual bool sameFile(const std::string& first, const std::string& second) = 0;
-    // The process's standard output; never closed by the programs.
+    // The process's standard output and standard error; never closed by
+    // the programs.
     virtual OutputFile& standardOutput() = 0;
+    virtual OutputFile& standardError() = 0;
     // The platform's error number for memory that has run out.
     virtual int outOfMemoryError() const { return ENOMEM; }
 };

@@ -80,12 +80,16 @@ public:
     int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override;
     bool sameFile(const std::string& first, const std::string& second) override;
     OutputFile& standardOutput() override;
+    OutputFile& standardError() override { return *standardError_; }
 
 private:
     std::unique_ptr<OutputFile> standardOutput_;
+    std::unique_ptr<OutputFile> standardError_;
 };
 
-PosixFileSystem::PosixFileSystem() : standardOutput_(std::make_unique<PosixOutputFile>(STDOUT_FILENO, false)) {}
+PosixFileSystem::PosixFileSystem()
+    : standardOutput_(std::make_unique<PosixOutputFile>(STDOUT_FILENO, false)),
+      standardError_(std::make_unique<PosixOutputFile>(STDERR_FILENO, false)) {}
 
 int PosixFileSystem::openInput(const std::string& path, std::unique_ptr<InputFile>& file) {
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; reads

@@ -57,6 +57,7 @@ public:
         return files_.sameFile(first, second);
     }
     OutputFile& standardOutput() override { return files_.standardOutput(); }
+    OutputFile& standardError() override { return files_.standardError(); }
 
 private:
     FileSystem& files_;
@@ -88,6 +89,11 @@ int runSkeleton(const ProgramDescription& program, const std::vector<std::string
     }
     const std::string& wadArgument = arguments.front();
     if (!fileExists(files, wadArgument)) {
+        const bool structured = program.writesBanner && !program.writesBanner(arguments);
+        if (structured) {
+            out.errorLine("File " + wadArgument + " not found.");
+            return kStatusNotFound;
+        }
         out.write("File ");
         out.write(wadArgument);
         out.line(" not found.");

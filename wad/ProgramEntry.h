@@ -13,6 +13,12 @@
 
 namespace wad {
 
+// The exit status of a structured document's run whose WAD argument names
+// no file, or a file that is not a WAD file; a refused report file is 1.
+inline constexpr int kStatusRefused = 1;
+inline constexpr int kStatusNotFound = 2;
+inline constexpr int kStatusNotWad = 3;
+
 struct ProgramDescription {
     std::string banner;
     // Written after the banner and its empty line when there is no argument.
@@ -20,7 +26,9 @@ struct ProgramDescription {
     // Added, after an empty line, to the usage text that --help, -h and /? show.
     std::vector<std::string_view> moreHelp;
     // Whether the banner goes to standard output first; empty means always.
-    // It sees every argument, before anything is written.
+    // It sees every argument, before anything is written.  A run with a
+    // WAD argument and no banner writes a structured document, which keeps
+    // standard output to itself: its messages go to standard error.
     std::function<bool(const std::vector<std::string>& arguments)> writesBanner;
     // The run once the WAD argument (the first argument) has passed the
     // probe.  Returns the exit status.

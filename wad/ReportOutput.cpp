@@ -69,6 +69,19 @@ void ReportOutput::consoleLine(std::string_view text) {
     current_ = saved;
 }
 
+void ReportOutput::errorLine(std::string_view text) {
+    flushConsole();
+    std::string whole(text);
+    whole += "\r\n";
+    OutputFile& error = fileSystem_.standardError();
+    for (size_t done = 0; done < whole.size();) {
+        const long long n = error.write(reinterpret_cast<const uint8_t*>(whole.data()) + done, whole.size() - done);
+        if (n < 0) throw RuntimeError(static_cast<int>(-n), Site::ErrorWrite);
+        if (n == 0) throw RuntimeError(EIO, Site::ErrorWrite);
+        done += static_cast<size_t>(n);
+    }
+}
+
 // Flushes and closes the report file; it is released even when the flush fails.
 void ReportOutput::closeReport() {
     current_ = console_.get();

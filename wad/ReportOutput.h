@@ -71,6 +71,11 @@ public:
     // A whole line on standard output, wherever the report goes.
     void consoleLine(std::string_view text);
 
+    // A whole line on standard error, after the console text written so
+    // far; for the messages of a structured document, which keeps standard
+    // output to itself.
+    void errorLine(std::string_view text);
+
     // Hands every console byte written so far to the system.
     void flushConsole() { flushBuffer(*console_); }
 

@@ -134,7 +134,8 @@ bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) 
 class WindowsFileSystem final : public FileSystem {
 public:
     WindowsFileSystem()
-        : standardOutput_(std::make_unique<WindowsOutputFile>(GetStdHandle(STD_OUTPUT_HANDLE), false)) {}
+        : standardOutput_(std::make_unique<WindowsOutputFile>(GetStdHandle(STD_OUTPUT_HANDLE), false)),
+          standardError_(std::make_unique<WindowsOutputFile>(GetStdHandle(STD_ERROR_HANDLE), false)) {}
 
     int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override {
         std::wstring wide;
@@ -169,11 +170,13 @@ public:
     }
 
     OutputFile& standardOutput() override { return *standardOutput_; }
+    OutputFile& standardError() override { return *standardError_; }
 
     int outOfMemoryError() const override { return ERROR_NOT_ENOUGH_MEMORY; }
 
 private:
     std::unique_ptr<OutputFile> standardOutput_;
+    std::unique_ptr<OutputFile> standardError_;
 };
 
 }  // namespace

@@ -59,13 +59,27 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
             for (size_t b = 0; b < schema.size(); ++b)
                 if (udmf::sameName(name.text, schema[b].block)) block = b;
 
+            // The name's text lasts until the next token.
+            const std::string key(name.text.substr(0, udmf::kMaxStringText));
             const Token opening = reader.next();
             if (opening.kind == Tok::Equals) {
-                // A global assignment, such as the namespace: checked and skipped.
+                // A global assignment, such as the namespace: handed over
+                // once its semicolon has been read.
                 const Token value = reader.next();
                 if (value.kind != Tok::Word && value.kind != Tok::String) return invalid(value);
+                UdmfValue parsed;
+                std::string text;
+                bool longer = false;
+                if (value.kind == Tok::String) {
+                    parsed.kind = UdmfValue::Kind::String;
+                    text = value.text;
+                    longer = reader.stringWasLong();
+                } else {
+                    parsed = classifyUdmfWord(value.text);
+                }
                 const Token end = reader.next();
                 if (end.kind != Tok::Semicolon) return invalid(end);
+                handler.globalValue(key, parsed, {text, longer});
                 continue;
             }
             if (opening.kind != Tok::Open) return invalid(opening);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Ascii.h"
+
 namespace wad::udmf {
 
 PackedKeys packKeys(std::span<const std::string_view> names) {
@@ -11,6 +13,10 @@ PackedKeys packKeys(std::span<const std::string_view> names) {
     const size_t count = std::min(names.size(), words.size());
     for (size_t k = 0; k < count; ++k) {
         words[k] = names[k].size() <= kPackedName ? packName(names[k].data(), names[k].size()) : 0;
+        if (names[k].size() > kPackedName && keys.longCount < PackedKeys::kMaxLongNames) {
+            keys.longNames[keys.longCount] = names[k];
+            keys.longIndex[keys.longCount++] = static_cast<uint8_t>(k);
+        }
         for (size_t j = 0; j < k; ++j)
             if (words[j] == words[k]) words[k] = 0;  // a name given twice keeps its first index
     }
@@ -33,6 +39,17 @@ PackedKeys packKeys(std::span<const std::string_view> names) {
         }
         return keys;
     }
+}
+
+size_t findLongKey(const PackedKeys& keys, std::string_view key) {
+    for (size_t i = 0; i < keys.longCount; ++i) {
+        const std::string_view name = keys.longNames[i];
+        if (name.size() != key.size()) continue;
+        bool same = true;
+        for (size_t c = 0; c < key.size() && same; ++c) same = asciiLower(key[c]) == name[c];
+        if (same) return keys.longIndex[i];
+    }
+    return kNone;
 }
 
 }  // namespace wad::udmf

@@ -37,14 +37,23 @@ inline uint64_t packNameInBuffer(const char* text, size_t size) {
 // The packed names of a block's keys, found by a small perfect hash: the
 // top bits of name * multiplier, with a multiplier chosen so that no two
 // keys share a bucket.  A bucket holds the key's index and packed name.
+// Names longer than 8 bytes (such as "sidefront" and "countsecret"), a
+// few of them, are kept as they are and compared in turn.
 struct PackedKeys {
     static constexpr unsigned kBucketBits = 5;
+    static constexpr size_t kMaxLongNames = 4;
     std::array<uint64_t, 1u << kBucketBits> words{};
     std::array<uint8_t, 1u << kBucketBits> index{};
     uint64_t multiplier = 0;
+    std::array<std::string_view, kMaxLongNames> longNames{};
+    std::array<uint8_t, kMaxLongNames> longIndex{};
+    size_t longCount = 0;
 
     static size_t bucket(uint64_t word, uint64_t multiplier) { return (word * multiplier) >> (64 - kBucketBits); }
 };
+
+// The index of a key longer than 8 bytes among the long names, or kNone.
+size_t findLongKey(const PackedKeys& keys, std::string_view key);
 
 PackedKeys packKeys(std::span<const std::string_view> names);
 
@@ -55,13 +64,14 @@ inline size_t findPacked(const PackedKeys& keys, uint64_t word) {
 
 // The index of the identifier among the keys, or kNone.
 inline size_t findKey(const PackedKeys& keys, std::string_view key) {
-    if (key.empty() || key.size() > kPackedName) return kNone;
+    if (key.empty()) return kNone;
+    if (key.size() > kPackedName) return keys.longCount == 0 ? kNone : findLongKey(keys, key);
     return findPacked(keys, packName(key.data(), key.size()));
 }
 
 // The same for a key that the fast path found, with bytes to spare behind it.
 inline size_t findKeyInBuffer(const PackedKeys& keys, std::string_view key) {
-    if (key.size() > kPackedName) return kNone;
+    if (key.size() > kPackedName) return keys.longCount == 0 ? kNone : findLongKey(keys, key);
     return findPacked(keys, packNameInBuffer(key.data(), key.size()));
 }
 

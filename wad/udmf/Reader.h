@@ -215,6 +215,8 @@ private:
     Token string(Token token) {
         ++i_;
         bool escaped = false;
+        stringText_.clear();
+        stringLong_ = false;
         for (;;) {
             if (i_ == bufLen_ && !extend(bufOffset_ + i_)) {
                 token.kind = Tok::Unterminated;
@@ -222,17 +224,30 @@ private:
                 return token;
             }
             const uint8_t b = buf_[i_++];
-            if (escaped) {
-                escaped = false;
-            } else if (b == '\\') {
-                escaped = true;
-            } else if (b == '"') {
+            if (!escaped && b == '"') {
                 token.kind = Tok::String;
+                token.text = stringText_;
                 return token;
             }
+            if (!escaped && b == '\\') {
+                escaped = true;
+                continue;
+            }
+            escaped = false;
+            // The text of a string, for the few callers that read one, up
+            // to kMaxStringText bytes: an escaped byte stands for itself.
+            if (stringText_.size() < kMaxStringText)
+                stringText_.push_back(static_cast<char>(b));
+            else
+                stringLong_ = true;
         }
     }
 
+public:
+    // Whether the last string read was longer than the text kept of it.
+    bool stringWasLong() const { return stringLong_; }
+
+private:
     Token word(Token token) {
         token.kind = Tok::Word;
         token.identifier = (kClass[buf_[i_]] & kIdentStart) != 0;
@@ -317,6 +332,9 @@ private:
     size_t bufLen_ = 0;
     size_t i_ = 0;
     bool unterminated_ = false;
+    // The text of the last string, unescaped, at most kMaxStringText bytes.
+    std::string stringText_;
+    bool stringLong_ = false;
     // A word longer than kMaxWord: its bytes up to spillFrom_.
     bool spilled_ = false;
     uint64_t spillFrom_ = 0;

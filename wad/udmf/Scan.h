@@ -43,6 +43,9 @@ inline constexpr size_t kMaxWord = 4096;
 // The bytes ahead that the fast path of an assignment looks at.
 inline constexpr size_t kFastRoom = 512;
 
+// The bytes of a string's text that are kept for its caller.
+inline constexpr size_t kMaxStringText = 64;
+
 // Bytes of a word that cannot end it (everything but whitespace, the
 // delimiters and "/"), and whitespace, as tables of their own for the tight
 // loops of the fast path.

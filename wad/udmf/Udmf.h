@@ -28,8 +28,16 @@ struct UdmfValue {
     bool boolean = false;  // a Boolean: the keyword true or false
 };
 
-// A block name and the keys of it that the caller reads (at most 16 keys
-// of at most 8 bytes), in lower case; names compare case-insensitively.
+// The text of a String value, unescaped, valid during the call: at most 64
+// bytes, and longer when the string was longer.
+struct UdmfText {
+    std::string_view text;
+    bool longer = false;
+};
+
+// A block name and the keys of it that the caller reads (at most 16 keys,
+// at most 4 of them longer than 8 bytes), in lower case; names compare
+// case-insensitively.
 struct UdmfBlockKeys {
     std::string_view block;
     std::span<const std::string_view> keys;
@@ -44,6 +52,9 @@ public:
     virtual void value(size_t block, size_t key, const UdmfValue& value) = 0;
     // The block's closing brace has been read.
     virtual void endBlock(size_t block) = 0;
+    // A global assignment, outside every block, such as the namespace; the
+    // key as written, and for a String its text.
+    virtual void globalValue(std::string_view /*key*/, const UdmfValue& /*value*/, const UdmfText& /*text*/) {}
 };
 
 struct UdmfResult {

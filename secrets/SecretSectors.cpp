@@ -1,0 +1,100 @@
+#include "SecretSectors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace secrets {
+
+int32_t centreOf(double min, double max) {
+    const double centre = std::trunc((min + max) / 2.0);
+    if (centre >= 2147483647.0) return INT32_MAX;
+    if (centre <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(centre);
+}
+
+SectorBounds::SectorBounds(const std::vector<SecretSector>& secrets, uint32_t sectorCount) {
+    boxOfSector_.assign(sectorCount, -1);
+    boxes_.resize(secrets.size());
+    for (size_t i = 0; i < secrets.size(); ++i)
+        if (secrets[i].sector < sectorCount) boxOfSector_[secrets[i].sector] = static_cast<int32_t>(i);
+}
+
+void SectorBounds::widen(uint32_t sector, double x1, double y1, double x2, double y2) {
+    if (sector >= boxOfSector_.size() || boxOfSector_[sector] < 0) return;
+    Box& box = boxes_[static_cast<size_t>(boxOfSector_[sector])];
+    if (!box.used) {
+        box.used = true;
+        box.minX = box.maxX = x1;
+        box.minY = box.maxY = y1;
+    }
+    box.minX = std::min({box.minX, x1, x2});
+    box.maxX = std::max({box.maxX, x1, x2});
+    box.minY = std::min({box.minY, y1, y2});
+    box.maxY = std::max({box.maxY, y1, y2});
+}
+
+void SectorBounds::setCentres(std::vector<SecretSector>& secrets) const {
+    for (size_t i = 0; i < secrets.size() && i < boxes_.size(); ++i) {
+        // A sector listed twice has its box at its last entry.
+        const Box* box = nullptr;
+        if (secrets[i].sector < boxOfSector_.size() && boxOfSector_[secrets[i].sector] >= 0)
+            box = &boxes_[static_cast<size_t>(boxOfSector_[secrets[i].sector])];
+        if (box == nullptr || !box->used) {
+            secrets[i].x.reset();
+            secrets[i].y.reset();
+            continue;
+        }
+        secrets[i].x = centreOf(box->minX, box->maxX);
+        secrets[i].y = centreOf(box->minY, box->maxY);
+    }
+}
+
+namespace {
+
+// Reads every record of the lump in turn: visit(record bytes).
+template <typename Visit>
+void forEachRecord(wad::WadFile& file, const wad::DirectoryEntry& entry, size_t size, wad::Site site, Visit visit) {
+    const int32_t records = entry.size / static_cast<int32_t>(size);
+    if (records <= 0) return;
+    file.seek(entry.filePos);
+    const auto total = static_cast<uint32_t>(records);
+    for (uint32_t index = 0; index < total;) {
+        const uint8_t* bytes = nullptr;
+        const size_t run = file.viewRecords(size, total - index, bytes, site);
+        for (size_t r = 0; r < run; ++r, bytes += size) visit(bytes);
+        index += static_cast<uint32_t>(run);
+    }
+}
+
+}  // namespace
+
+void findBinaryCentres(wad::WadFile& file, const wad::MapRun& run, wad::MapFormat format, uint32_t sectorCount,
+                       const GeometrySites& sites, std::vector<SecretSector>& secrets) {
+    const wad::DirectoryEntry* linedefs = run.find(wad::MapLump::Linedefs);
+    const wad::DirectoryEntry* sidedefs = run.find(wad::MapLump::Sidedefs);
+    const wad::DirectoryEntry* vertexes = run.find(wad::MapLump::Vertexes);
+    if (secrets.empty() || linedefs == nullptr || sidedefs == nullptr || vertexes == nullptr) return;
+    const wad::MapRecordLayouts& layouts = wad::recordLayouts(format);
+
+    std::vector<wad::VertexRecord> vertices;
+    forEachRecord(file, *vertexes, layouts.vertexes.size, sites.vertexes,
+                  [&](const uint8_t* r) { vertices.push_back(wad::decodeVertex(layouts.vertexes, r)); });
+    std::vector<uint16_t> sideSectors;
+    forEachRecord(file, *sidedefs, layouts.sidedefs.size, sites.sidedefs,
+                  [&](const uint8_t* r) { sideSectors.push_back(wad::decodeSidedefSector(layouts.sidedefs, r)); });
+
+    SectorBounds bounds(secrets, sectorCount);
+    constexpr uint16_t kNoSidedef = 0xFFFF;
+    forEachRecord(file, *linedefs, layouts.linedefs.size, sites.linedefs, [&](const uint8_t* r) {
+        const wad::LinedefRecord line = wad::decodeLinedef(layouts.linedefs, r);
+        if (line.v1 >= vertices.size() || line.v2 >= vertices.size()) return;
+        const wad::VertexRecord a = vertices[line.v1], b = vertices[line.v2];
+        for (const uint16_t side : {line.front, line.back}) {
+            if (side == kNoSidedef || side >= sideSectors.size()) continue;
+            bounds.widen(sideSectors[side], a.x, a.y, b.x, b.y);
+        }
+    });
+    bounds.setCentres(secrets);
+}
+
+}  // namespace secrets

@@ -1,0 +1,90 @@
+// The secret sectors of a map and where they are: the SECTORS records read
+// under a rule, and the centre of each secret sector from the map's
+// LINEDEFS, SIDEDEFS and VERTEXES.  Shared by korva (which counts them) and
+// talmorix (which lists them).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Failure.h"
+#include "MapModel.h"
+#include "MapRecords.h"
+#include "Rules.h"
+#include "WadFile.h"
+
+namespace secrets {
+
+// Reads the SECTORS lump in the format's layout (records = size / record
+// size; trailing bytes ignored, a size of 0 or less empty) and calls
+// onSecret(sector, special) for each secret one, in order.  Returns the
+// records.  A record cut by the end of the file fails at the site.
+template <typename OnSecret>
+int32_t scanSectors(wad::WadFile& file, const wad::DirectoryEntry& entry, wad::MapFormat format, SecretTest test,
+                    wad::Site site, OnSecret&& onSecret) {
+    int32_t records = 0;
+    wad::withRecordLayouts(format, [&](auto row) {
+        constexpr const wad::SectorLayout& kLayout = wad::kMapRecordLayouts[decltype(row)::value].sectors;
+        records = entry.size / static_cast<int32_t>(kLayout.size);
+        file.seek(entry.filePos);
+        const auto total = static_cast<uint32_t>(records < 0 ? 0 : records);
+        uint32_t index = 0;
+        while (index < total) {
+            const uint8_t* bytes = nullptr;
+            const size_t run = file.viewRecords(kLayout.size, total - index, bytes, site);
+            for (size_t r = 0; r < run; ++r, bytes += kLayout.size) {
+                const uint16_t special = wad::decodeSectorSpecial(kLayout, bytes);
+                if (test(special)) onSecret(index + static_cast<uint32_t>(r), special);
+            }
+            index += static_cast<uint32_t>(run);
+        }
+    });
+    return records;
+}
+
+// A secret sector, with its centre once it is known.
+struct SecretSector {
+    uint32_t sector = 0;
+    int32_t special = 0;
+    std::optional<int32_t> x, y;
+};
+
+// Where each secret sector is: the centre of the bounding box of both
+// vertices of every linedef with a side whose sidedef names the sector,
+// truncated toward zero and clamped to 32 bits.
+class SectorBounds {
+public:
+    // The secret sectors whose bounds are gathered (sector numbers below sectorCount).
+    SectorBounds(const std::vector<SecretSector>& secrets, uint32_t sectorCount);
+    // A linedef's side faces the sector: both vertices widen its box.
+    void widen(uint32_t sector, double x1, double y1, double x2, double y2);
+    // Writes the centres into the secrets; a sector that no line touched keeps none.
+    void setCentres(std::vector<SecretSector>& secrets) const;
+
+private:
+    struct Box {
+        bool used = false;
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+    std::vector<int32_t> boxOfSector_;  // -1 for a sector that is no secret
+    std::vector<Box> boxes_;
+};
+
+// The sites of a cut geometry lump.
+struct GeometrySites {
+    wad::Site linedefs, sidedefs, vertexes;
+};
+
+// The centres of the secret sectors of a binary map, from the first
+// LINEDEFS, SIDEDEFS and VERTEXES of its run; without one of them, every
+// centre stays unknown.  Memory grows with the map's vertices and sidedefs
+// while it is read.
+void findBinaryCentres(wad::WadFile& file, const wad::MapRun& run, wad::MapFormat format, uint32_t sectorCount,
+                       const GeometrySites& sites, std::vector<SecretSector>& secrets);
+
+// A centre coordinate: (min + max) / 2 in double precision, truncated
+// toward zero and clamped to the signed 32-bit range.
+int32_t centreOf(double min, double max);
+
+}  // namespace secrets

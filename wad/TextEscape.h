@@ -1,0 +1,24 @@
+// Text as the documents of both programs write it: UTF-8 sequences, JSON
+// string contents and CSV fields.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace wad {
+
+// The number of bytes of the character that starts text: a valid UTF-8
+// sequence is one character, any other byte is one on its own.
+size_t utf8SequenceLength(std::string_view text);
+
+// JSON string contents, all ASCII: " and \ escaped; a well-formed UTF-8
+// sequence as its code point (\u00dc, a surrogate pair above U+FFFF); any
+// other byte below 0x20 or of 0x7F and above as \u00XX, so that a reader
+// sees the name's real bytes where they are text and each byte otherwise.
+std::string jsonEscaped(std::string_view text);
+
+// A CSV field, quoted (quotes doubled) when it holds a comma, a quote, CR or LF.
+std::string csvField(std::string_view text);
+
+}  // namespace wad
