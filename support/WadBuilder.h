@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wadtest {
@@ -92,6 +93,55 @@ inline Bytes sectorsLump(const std::vector<uint16_t>& specials) {
         putLe16(out, 160);  // light level
         putLe16(out, special);
         putLe16(out, tag++);
+    }
+    return out;
+}
+
+// VERTEXES: 4 bytes each, signed x and y.
+inline Bytes vertexesLump(const std::vector<std::pair<int16_t, int16_t>>& vertices) {
+    Bytes out;
+    for (const auto& [x, y] : vertices) {
+        putLe16(out, static_cast<uint16_t>(x));
+        putLe16(out, static_cast<uint16_t>(y));
+    }
+    return out;
+}
+
+// A linedef: its vertices and sidedefs (0xFFFF for none).
+struct Line {
+    uint16_t v1, v2, front, back = 0xFFFF;
+};
+
+// LINEDEFS: 14 bytes each in DOOM format (flags, special and tag between
+// the vertices and the sides), 16 in Hexen format (flags, special and five
+// arguments).
+inline Bytes linedefsLump(const std::vector<Line>& lines, bool hexen = false) {
+    Bytes out;
+    for (const Line& line : lines) {
+        putLe16(out, line.v1);
+        putLe16(out, line.v2);
+        putLe16(out, 1);  // flags
+        if (hexen) {
+            for (int i = 0; i < 6; ++i) out.push_back(0);  // special and arguments
+        } else {
+            putLe16(out, 0);  // special
+            putLe16(out, 0);  // tag
+        }
+        putLe16(out, line.front);
+        putLe16(out, line.back);
+    }
+    return out;
+}
+
+// SIDEDEFS: 30 bytes each, the sector at 28.
+inline Bytes sidedefsLump(const std::vector<uint16_t>& sectors) {
+    Bytes out;
+    for (const uint16_t sector : sectors) {
+        putLe16(out, 0);  // x offset
+        putLe16(out, 0);  // y offset
+        for (const char* texture : {"-", "-", "STARTAN2"})
+            for (uint8_t b : lumpNameBytes(texture)) out.push_back(b);
+        putLe16(out, sector);
     }
     return out;
 }
