@@ -155,14 +155,14 @@ constexpr ValueRow kAmmoValues[] = {
     {"Cells:                  ", &MapTotals::cells},
 };
 
-void writeValueLine(wad::ReportOutput& out, std::string_view label, int32_t value) {
+[[gnu::always_inline]] inline void writeValueLine(wad::ReportOutput& out, std::string_view label, int32_t value) {
     out.write(label);
     out.write(value);
     out.endLine();
 }
 
-void writeValueBlock(wad::ReportOutput& out, std::string_view heading, std::span<const ValueRow> rows,
-                     const MapTotals& totals) {
+[[gnu::always_inline]] inline void writeValueBlock(wad::ReportOutput& out, std::string_view heading,
+                                                   std::span<const ValueRow> rows, const MapTotals& totals) {
     out.line(heading);
     for (const ValueRow& row : rows) writeValueLine(out, row.label, totals.*row.value);
     out.endLine();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <type_traits>
 
 #include "Ascii.h"
 #include "MapRecords.h"
@@ -60,7 +62,10 @@ const std::array<uint8_t, 64> kCategoryOfColumn = [] {
 // whether it is friendly (DOOM: flag 128 unless flag 256 is set; Hexen:
 // flag 0x2000).  A UDMF thing's class: its five skill keys and, as bit 5,
 // its single key.
-constexpr size_t kBinaryClasses = 32;
+// The friend bit is kept only where the tallies need it: without it, the
+// classes are half as many, and so is the work of clearing and adding them.
+constexpr size_t kBinaryClasses = 16;
+constexpr size_t kBinaryClassesWithFriends = 32;
 constexpr size_t kFriendClass = 16;
 constexpr size_t kTextmapClasses = 64;
 // Things without a kind land on kNoKind, which is thrown away.
@@ -85,20 +90,20 @@ constexpr uint16_t kHexenFriend = 0x2000;
 
 // The flag bits that the class depends on, as an index of at most 10 bits:
 // the low 9 bits, and Hexen's friend bit moved down to bit 9.
-template <wad::MapFormat kFormat>
+template <wad::MapFormat kFormat, bool kFriends = true>
 constexpr uint32_t flagIndex(uint32_t flags) {
-    if constexpr (kFormat == wad::MapFormat::Hexen) return (flags & 0x1FFu) | ((flags >> 4) & 0x200u);
+    if constexpr (kFriends && kFormat == wad::MapFormat::Hexen) return (flags & 0x1FFu) | ((flags >> 4) & 0x200u);
     return flags & 0x1FFu;
 }
 static_assert(kHexenFriend >> 4 == 0x200 && (kSkillFlags | kFlagNetgameOnly | kHexenFlagSingle | 0x180) < 0x200);
 
-template <wad::MapFormat kFormat>
+template <wad::MapFormat kFormat, bool kFriends = true>
 constexpr size_t binaryClassOfIndex(uint32_t index) {
     const uint16_t multiplayer = multiplayerBit(kFormat);
     size_t flagClass = (index & kSkillFlags) | ((index & multiplayer) != 0 ? 8u : 0u);
     const bool friendly =
         kFormat == wad::MapFormat::Hexen ? (index & 0x200u) != 0 : (index & kDoomFriend) && !(index & kDoomFriendMask);
-    if (friendly) flagClass |= kFriendClass;
+    if (kFriends && friendly) flagClass |= kFriendClass;
     return flagClass;
 }
 
@@ -140,12 +145,15 @@ uint64_t admittedClasses(Admits admits) {
 // The columns summed over the classes of a mask.
 using ColumnSums = std::array<uint32_t, kKindCounters>;
 
+// The columns that count anything: the kinds and the two beyond them.
+constexpr size_t kUsedColumns = kSecretThingColumn + 1;
+
 template <size_t kClasses, typename Counter>
 ColumnSums sumClasses(const ClassCounts<kClasses, Counter>& counters, uint64_t admitted) {
     ColumnSums sums{};
     for (; admitted != 0; admitted &= admitted - 1) {
         const auto& row = counters[static_cast<size_t>(__builtin_ctzll(admitted))];
-        for (size_t k = 0; k < kKindCounters; ++k) sums[k] += row[k];
+        for (size_t k = 0; k < kUsedColumns; ++k) sums[k] += row[k];
     }
     return sums;
 }
@@ -175,32 +183,35 @@ inline void reportAt(FoundThings& found, uint32_t index, const uint8_t* record) 
 }
 
 // The class of the flag index as a table: one load in the record loop.
-template <wad::MapFormat kFormat>
+template <wad::MapFormat kFormat, bool kFriends>
 inline constexpr auto kClassOfFlags = [] {
     std::array<uint8_t, 1024> table{};
     for (uint32_t index = 0; index < table.size(); ++index)
-        table[index] = static_cast<uint8_t>(binaryClassOfIndex<kFormat>(index));
+        table[index] = static_cast<uint8_t>(binaryClassOfIndex<kFormat, kFriends>(index));
     return table;
 }();
 
-template <wad::ThingLayout kLayout, wad::MapFormat kFormat, typename Counter>
-inline void countAt(ClassCounts<kBinaryClasses, Counter>& counters, const uint8_t* record) {
+template <wad::ThingLayout kLayout, wad::MapFormat kFormat, size_t kClasses, typename Counter>
+inline void countAt(ClassCounts<kClasses, Counter>& counters, const uint8_t* record) {
+    constexpr bool kFriends = kClasses == kBinaryClassesWithFriends;
     const uint32_t type = wad::readLe16(record + kLayout.type);
     const uint32_t flags = wad::readLe16(record + kLayout.flags);
-    ++counters[kClassOfFlags<kFormat>[flagIndex<kFormat>(flags)]][kColumnByType[type]];
+    ++counters[kClassOfFlags<kFormat, kFriends>[flagIndex<kFormat, kFriends>(flags)]][kColumnByType[type]];
 }
 
 // The binary records, read in runs of whole records straight out of the
 // file's buffer.  A long lump is counted into kSets counter sets in turn,
 // so that records of the same kind in a row do not wait on each other's
 // increment; the sets are then added into the first.
-template <wad::ThingLayout kLayout, wad::MapFormat kFormat, bool kFind, size_t kSets, typename Counter>
+template <wad::ThingLayout kLayout, wad::MapFormat kFormat, bool kFind, size_t kSets, size_t kClasses, typename Counter>
 void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found,
-                  ClassCounts<kBinaryClasses, Counter>* counters) {
+                  ClassCounts<kClasses, Counter>* counters) {
     uint32_t index = 0;
     while (index < total) {
-        const uint8_t* record = nullptr;
-        const size_t run = file.viewRecords(kLayout.size, total - index, record, kThingsRecord);
+        const uint8_t* view = nullptr;
+        const size_t run = file.viewRecords(kLayout.size, total - index, view, kThingsRecord);
+        // A copy of the view's pointer, which the loop keeps in a register.
+        const uint8_t* record = view;
         size_t r = 0;
         for (; r + kSets <= run; r += kSets, record += kSets * kLayout.size) {
             if constexpr (kFind) {
@@ -226,7 +237,7 @@ void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, Foun
         index += static_cast<uint32_t>(run);
     }
     for (size_t set = 1; set < kSets; ++set)
-        for (size_t c = 0; c < kBinaryClasses; ++c)
+        for (size_t c = 0; c < kClasses; ++c)
             for (size_t k = 0; k < kKindCounters; ++k) counters[0][c][k] += counters[set][c][k];
 }
 
@@ -235,8 +246,8 @@ void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, Foun
 constexpr uint32_t kInterleavedRecords = 65536;
 
 // Counts the lump's records by class into counts, and hands the counts of
-// each class to sum.
-template <wad::ThingLayout kLayout, wad::MapFormat kFormat, typename Sum>
+// each class to sum.  kClasses: with or without the friend classes.
+template <wad::ThingLayout kLayout, wad::MapFormat kFormat, size_t kClasses, typename Sum>
 void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found, Sum sum) {
     // The find test is made only when a type is searched for; the choice is
     // fixed for the lump, so it is made once, outside the record loop.
@@ -249,16 +260,16 @@ void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, Found
         sum(counts);
     };
     if (total < 256) {
-        ClassCounts<kBinaryClasses, uint8_t> counts{};
+        ClassCounts<kClasses, uint8_t> counts{};
         countInOneSet(counts);
         return;
     }
     if (total < kInterleavedRecords) {
-        ClassCounts<kBinaryClasses, uint16_t> counts{};
+        ClassCounts<kClasses, uint16_t> counts{};
         countInOneSet(counts);
         return;
     }
-    ClassCounts<kBinaryClasses> sets[4] = {};
+    ClassCounts<kClasses> sets[4] = {};
     if (find)
         countRecords<kLayout, kFormat, true, 4>(file, total, findItemType, found, sets);
     else
@@ -441,13 +452,13 @@ Tallies textmapTallies(const FeatureCounts& features, uint64_t admitted, secrets
 
 // The same for binary records, from the class counts: the friends are
 // those of the friend classes.
-template <typename Counter>
-Tallies binaryTallies(const ClassCounts<kBinaryClasses, Counter>& counts, uint64_t admitted, const ColumnSums& all,
+template <size_t kClasses, typename Counter>
+Tallies binaryTallies(const ClassCounts<kClasses, Counter>& counts, uint64_t admitted, const ColumnSums& all,
                       secrets::Rule rule, wad::MapFormat format) {
     const bool lostSouls = rule == secrets::Rule::Zdoom;
     Tallies tallies;
     tallies.kills = categorySum(all, Kill) + (lostSouls ? categorySum(all, LostSoul) : 0);
-    if (secrets::friendsAreNoKills(rule, format)) {
+    if (kClasses == kBinaryClassesWithFriends && secrets::friendsAreNoKills(rule, format)) {
         constexpr uint64_t kFriendClasses = 0xFFFF0000u;
         const ColumnSums friends = sumClasses(counts, admitted & kFriendClasses);
         tallies.kills -= categorySum(friends, Kill) + (lostSouls ? categorySum(friends, LostSoul) : 0);
@@ -534,18 +545,25 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
         tally.records = map.entry.size / static_cast<int32_t>(layout.size);
         const auto total = static_cast<uint32_t>(std::max(tally.records, 0));
         const auto sum = [&](const auto& counts) {
+            constexpr size_t kClasses = std::tuple_size_v<std::decay_t<decltype(counts)>>;
             for (size_t s = 0; s < figures.size(); ++s) {
                 const ThingFilter filter = requests[s].filter;
                 const uint64_t admitted =
-                    admittedClasses<kBinaryClasses>([&](size_t c) { return admitsBinaryClass(map.format, filter, c); });
+                    admittedClasses<kClasses>([&](size_t c) { return admitsBinaryClass(map.format, filter, c); });
                 const ColumnSums all = sumClasses(counts, admitted);
                 setCounts(all, figures[s].counts);
                 if (tallies) counted[s] = binaryTallies(counts, admitted, all, rule, map.format);
             }
         };
+        const bool friends = tallies && secrets::friendsAreNoKills(rule, map.format);
         wad::withRecordLayouts(map.format, [&](auto row) {
             constexpr const wad::MapRecordLayouts& kLayouts = wad::kMapRecordLayouts[decltype(row)::value];
-            countLayout<kLayouts.things, kLayouts.format>(file, total, settings.findItemType, found, sum);
+            if (friends)
+                countLayout<kLayouts.things, kLayouts.format, kBinaryClassesWithFriends>(
+                    file, total, settings.findItemType, found, sum);
+            else
+                countLayout<kLayouts.things, kLayouts.format, kBinaryClasses>(file, total, settings.findItemType, found,
+                                                                              sum);
         });
         // The secret sectors of the map: its run's first SECTORS lump, read
         // in the THINGS lump's format.

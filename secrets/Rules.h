@@ -33,7 +33,10 @@ struct SecretTest {
     uint32_t equal;  // 0x10000 and above: no special equals it
     uint32_t bits;
 
-    bool operator()(uint32_t special) const { return special == equal || (special & bits) != 0; }
+    // Without a branch: the record loops test every sector.
+    bool operator()(uint32_t special) const {
+        return static_cast<bool>(static_cast<int>(special == equal) | static_cast<int>((special & bits) != 0));
+    }
 };
 
 inline constexpr SecretTest kDoomSecrets{9, 0};

@@ -20,6 +20,28 @@ namespace secrets {
 // size; trailing bytes ignored, a size of 0 or less empty) and calls
 // onSecret(sector, special) for each secret one, in order.  Returns the
 // records.  A record cut by the end of the file fails at the site.
+// The record loop of scanSectors, for one layout and one shape of test:
+// the special alone (kEqual), the bits alone (kBits), or both, so that the
+// common test of special 9 costs one comparison a record.
+template <wad::SectorLayout kLayout, bool kEqual, bool kBits, typename OnSecret>
+void scanSectorRecords(wad::WadFile& file, uint32_t total, SecretTest test, wad::Site site, OnSecret& onSecret) {
+    uint32_t index = 0;
+    while (index < total) {
+        const uint8_t* view = nullptr;
+        const size_t run = file.viewRecords(kLayout.size, total - index, view, site);
+        // A copy of the view's pointer, which the loop keeps in a register.
+        const uint8_t* const records = view;
+        for (size_t r = 0; r < run; ++r) {
+            const uint16_t special = wad::decodeSectorSpecial(kLayout, records + r * kLayout.size);
+            const bool secret = kEqual && kBits ? test(special)
+                                : kEqual        ? special == test.equal
+                                                : (special & test.bits) != 0;
+            if (secret) onSecret(index + static_cast<uint32_t>(r), special);
+        }
+        index += static_cast<uint32_t>(run);
+    }
+}
+
 template <typename OnSecret>
 int32_t scanSectors(wad::WadFile& file, const wad::DirectoryEntry& entry, wad::MapFormat format, SecretTest test,
                     wad::Site site, OnSecret&& onSecret) {
@@ -29,16 +51,12 @@ int32_t scanSectors(wad::WadFile& file, const wad::DirectoryEntry& entry, wad::M
         records = entry.size / static_cast<int32_t>(kLayout.size);
         file.seek(entry.filePos);
         const auto total = static_cast<uint32_t>(records < 0 ? 0 : records);
-        uint32_t index = 0;
-        while (index < total) {
-            const uint8_t* bytes = nullptr;
-            const size_t run = file.viewRecords(kLayout.size, total - index, bytes, site);
-            for (size_t r = 0; r < run; ++r, bytes += kLayout.size) {
-                const uint16_t special = wad::decodeSectorSpecial(kLayout, bytes);
-                if (test(special)) onSecret(index + static_cast<uint32_t>(r), special);
-            }
-            index += static_cast<uint32_t>(run);
-        }
+        if (test.bits == 0)
+            scanSectorRecords<kLayout, true, false>(file, total, test, site, onSecret);
+        else if (test.equal > 0xFFFF)
+            scanSectorRecords<kLayout, false, true>(file, total, test, site, onSecret);
+        else
+            scanSectorRecords<kLayout, true, true>(file, total, test, site, onSecret);
     });
     return records;
 }

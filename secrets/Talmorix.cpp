@@ -154,6 +154,13 @@ public:
 
     void map(wad::WadFile& file, const wad::MapDescription& map) override {
         writeHeading(out_, wadName_, map.name);
+        if (!settings_.where && map.format != wad::MapFormat::Udmf) {
+            // The common case, each number written straight from the record loop.
+            secrets::scanSectors(file, map.entry, map.format, secrets::secretTest(settings_.rule, map.format),
+                                 kSectorsRecord, [&](uint32_t sector, uint16_t) { writeSectorNumber(out_, sector); });
+            out_.endLine();
+            return;
+        }
         MapSecrets found;
         if (settings_.where) {
             found = readMapSecrets(file, map, settings_, true, {});
