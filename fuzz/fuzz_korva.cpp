@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arguments.push_back("/P" + std::to_string(data[1] / 5));  // 0..51: 51 is refused
     const int find = data[2] | (data[3] & 0x1F) << 8;         // 0..8191: above 4999 is refused
     if (flags & 64) arguments.push_back("/F" + std::to_string(find));
+    // The top bits of the fourth byte: /T and the rule.
+    if (data[3] & 0x20) arguments.push_back("/T");
+    static const char* const kRules[] = {"/Cdoom", "/Cboom", "/Czdoom", "/Cnone"};
+    arguments.push_back(kRules[data[3] >> 6]);
 
     wadtest::MemoryFileSystem fs;
     fs.addFile("f.wad", std::vector<uint8_t>(data + 5, data + size));

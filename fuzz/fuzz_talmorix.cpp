@@ -1,5 +1,6 @@
 // talmorix over arbitrary WAD bytes.  The first byte, when odd, makes one
-// file operation fail (the second byte chooses which); the rest is the WAD.
+// file operation fail (the second byte chooses which), and its next bits
+// choose the rule and /W; the rest is the WAD.
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -15,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs.addFile("f.wad", std::vector<uint8_t>(data + 2, data + size));
     const bool inject = data[0] & 1;
     if (inject) fs.failCall(data[1], EIO);
-    const int status = talmorix::runTalmorix({"f.wad"}, fs);
+    static const char* const kRules[] = {"/Cdoom", "/Cboom", "/Czdoom", "/Cnone"};
+    std::vector<std::string> arguments = {"f.wad", kRules[(data[0] >> 1) & 3]};
+    if (data[0] & 8) arguments.push_back("/W");
+    const int status = talmorix::runTalmorix(arguments, fs);
     // A failed write to standard output may take the failure line with it.
     if (fuzzcheck::failedOnStandardOutput(fs, inject ? data[1] : 0)) return 0;
     fuzzcheck::checkRun(status, fs.standardOutputText());

@@ -2,6 +2,11 @@
 // packages, when they are installed.  The map list is checked against a
 // directory read of the test's own.
 #include <gtest/gtest.h>
+
+#include <map>
+#if defined(KORVA_HAVE_JSON)
+#include <nlohmann/json.hpp>
+#endif
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -132,6 +137,49 @@ TEST_P(RealWadTest, TalmorixListsSecretSectors) {
         EXPECT_GT(secrets, 0u);
     }
 }
+
+#if defined(KORVA_HAVE_JSON)
+// Under every rule: talmorix's secrets with their centres, and korva's
+// secrets of skill 4 the same number (Freedoom has no secret things); a
+// rule that finds more never finds fewer.
+TEST_P(RealWadTest, EveryRuleCountsTheSameSecretsInBothPrograms) {
+    const DirectoryScan directory = scan(path_);
+    size_t previous = 0;
+    for (const std::string rule : {"doom", "boom", "zdoom"}) {
+        SCOPED_TRACE(rule);
+        const ProcessResult secrets = runExecutable(talmorixExecutable(), {path_, "/Ojson", "/C" + rule}, dir_.path());
+        ASSERT_EQ(secrets.status, 0);
+        EXPECT_EQ(secrets.err, "");
+        const nlohmann::json found = nlohmann::json::parse(secrets.out);
+        EXPECT_EQ(found["rule"], rule);
+        const ProcessResult things = runExecutable(korvaExecutable(), {path_, "/Ojson", "/C" + rule}, dir_.path());
+        ASSERT_EQ(things.status, 0);
+        const nlohmann::json counted = nlohmann::json::parse(things.out);
+        std::map<std::string, size_t> perMap;
+        size_t total = 0, located = 0;
+        for (const auto& map : found["maps"]) {
+            perMap[map["map"].get<std::string>()] = map["secrets"].size();
+            total += map["secrets"].size();
+            for (const auto& secret : map["secrets"]) located += secret["x"].is_number();
+        }
+        EXPECT_EQ(located, total);  // every secret sector of these maps has lines
+        EXPECT_GE(total, previous);
+        previous = total;
+        for (const auto& map : counted["maps"]) {
+            SCOPED_TRACE(map["map"].get<std::string>());
+            EXPECT_EQ(map["skills"][3]["secrets"].get<size_t>(), perMap[map["map"].get<std::string>()]);
+        }
+        // The text with /W and /T.
+        const ProcessResult where = runExecutable(talmorixExecutable(), {path_, "/W", "/C" + rule}, dir_.path());
+        EXPECT_EQ(where.status, 0);
+        EXPECT_EQ(linesAfter(where.out, "Found map: ", ""), directory.maps);
+        const ProcessResult tallied = runExecutable(korvaExecutable(), {path_, "/T", "/C" + rule}, dir_.path());
+        EXPECT_EQ(tallied.status, 0);
+        EXPECT_EQ(linesAfter(tallied.out, "Secrets counted:", "").size(), directory.mapsWithThings.size());
+    }
+}
+
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Freedoom, RealWadTest, testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
                          [](const testing::TestParamInfo<std::string>& info) {
