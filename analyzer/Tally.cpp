@@ -88,31 +88,6 @@ constexpr uint16_t kDoomFriend = 128;
 constexpr uint16_t kDoomFriendMask = 256;  // set: the flags are masked with 31, so no friend
 constexpr uint16_t kHexenFriend = 0x2000;
 
-// The flag bits that the class depends on, as an index of at most 10 bits:
-// the low 9 bits, and Hexen's friend bit moved down to bit 9.
-template <wad::MapFormat kFormat, bool kFriends = true>
-constexpr uint32_t flagIndex(uint32_t flags) {
-    if constexpr (kFriends && kFormat == wad::MapFormat::Hexen) return (flags & 0x1FFu) | ((flags >> 4) & 0x200u);
-    return flags & 0x1FFu;
-}
-static_assert(kHexenFriend >> 4 == 0x200 && (kSkillFlags | kFlagNetgameOnly | kHexenFlagSingle | 0x180) < 0x200);
-
-template <wad::MapFormat kFormat, bool kFriends = true>
-constexpr size_t binaryClassOfIndex(uint32_t index) {
-    const uint16_t multiplayer = multiplayerBit(kFormat);
-    size_t flagClass = (index & kSkillFlags) | ((index & multiplayer) != 0 ? 8u : 0u);
-    const bool friendly =
-        kFormat == wad::MapFormat::Hexen ? (index & 0x200u) != 0 : (index & kDoomFriend) && !(index & kDoomFriendMask);
-    if (kFriends && friendly) flagClass |= kFriendClass;
-    return flagClass;
-}
-
-size_t binaryClass(wad::MapFormat format, uint16_t flags) {
-    if (format == wad::MapFormat::Hexen)
-        return binaryClassOfIndex<wad::MapFormat::Hexen>(flagIndex<wad::MapFormat::Hexen>(flags));
-    return binaryClassOfIndex<wad::MapFormat::Doom>(flagIndex<wad::MapFormat::Doom>(flags));
-}
-
 // The flags a binary filter asks for: every skill flag of its skills, and
 // the multiplayer bit's value unless netgame.
 bool admitsBinaryClass(wad::MapFormat format, ThingFilter filter, size_t flagClass) {
@@ -150,6 +125,8 @@ constexpr size_t kUsedColumns = kSecretThingColumn + 1;
 
 template <size_t kClasses, typename Counter>
 ColumnSums sumClasses(const ClassCounts<kClasses, Counter>& counters, uint64_t admitted) {
+    static_assert(kClasses <= 64);
+    if constexpr (kClasses < 64) admitted &= (uint64_t{1} << kClasses) - 1;  // the classes the counts have
     ColumnSums sums{};
     for (; admitted != 0; admitted &= admitted - 1) {
         const auto& row = counters[static_cast<size_t>(__builtin_ctzll(admitted))];
@@ -182,30 +159,78 @@ inline void reportAt(FoundThings& found, uint32_t index, const uint8_t* record) 
     found.found(index, thing.x, thing.y);
 }
 
-// The class of the flag index as a table: one load in the record loop.
-template <wad::MapFormat kFormat, bool kFriends>
-inline constexpr auto kClassOfFlags = [] {
-    std::array<uint8_t, 1024> table{};
-    for (uint32_t index = 0; index < table.size(); ++index)
-        table[index] = static_cast<uint8_t>(binaryClassOfIndex<kFormat, kFriends>(index));
-    return table;
-}();
+// How the record loop classes a thing by its flags.  Two classifiers, for
+// one kernel: the classes of every skill level (the documents), or, for
+// the one filter of the text report, whether the filter excludes the
+// thing; each with the friend bit beside it where the tallies need it.
 
-template <wad::ThingLayout kLayout, wad::MapFormat kFormat, size_t kClasses, typename Counter>
-inline void countAt(ClassCounts<kClasses, Counter>& counters, const uint8_t* record) {
-    constexpr bool kFriends = kClasses == kBinaryClassesWithFriends;
+// The class in a few instructions: the skill bits, the multiplayer bit
+// moved to bit 3 and, with friends, the friend bit moved to bit 4.  The
+// documents' figures of each skill are tested against the text report's,
+// which come from FilterClasses.
+template <wad::MapFormat kFormat, bool kFriends>
+struct FlagClasses {
+    static constexpr size_t kClasses = kFriends ? kBinaryClassesWithFriends : kBinaryClasses;
+    size_t operator()(uint32_t flags) const {
+        constexpr bool kHexen = kFormat == wad::MapFormat::Hexen;
+        size_t flagClass = (flags & kSkillFlags) | ((flags >> (kHexen ? 5 : 1)) & 8u);
+        if constexpr (kFriends) {
+            if constexpr (kHexen)
+                flagClass |= (flags >> 9) & 16u;  // 0x2000
+            else
+                flagClass |= (flags >> 3) & ~(flags >> 4) & 16u;  // 128 unless 256
+        }
+        return flagClass;
+    }
+};
+static_assert(kHexenFriend >> 9 == 16 && kDoomFriend >> 3 == 16 && kDoomFriendMask >> 4 == 16);
+static_assert(kHexenFlagSingle >> 5 == 8 && kFlagNetgameOnly >> 1 == 8);
+
+// Class 0: counted; class 1: excluded; plus 2 for a friend.
+template <wad::MapFormat kFormat, bool kFriends>
+struct FilterClasses {
+    static constexpr size_t kClasses = kFriends ? 4 : 2;
+    uint32_t mask, wanted;
+    size_t operator()(uint32_t flags) const {
+        size_t flagClass = static_cast<size_t>((flags & mask) != wanted);
+        if constexpr (kFriends) {
+            if constexpr (kFormat == wad::MapFormat::Hexen)
+                flagClass |= (flags >> 12) & 2u;  // 0x2000
+            else
+                flagClass |= (flags >> 6) & ~(flags >> 7) & 2u;  // 128 unless 256
+        }
+        return flagClass;
+    }
+};
+static_assert(kHexenFriend >> 12 == 2 && kDoomFriend >> 6 == 2 && kDoomFriendMask >> 7 == 2);
+
+// The filter's mask and wanted bits: every skill flag of its skills, and
+// the multiplayer bit's value unless netgame (DOOM: clear; Hexen: set).
+template <typename Classes>
+Classes filterClasses(wad::MapFormat format, ThingFilter filter) {
+    uint32_t skills = 0;
+    if (filter.skills & (skillBit(1) | skillBit(2))) skills |= kFlagEasy;
+    if (filter.skills & skillBit(3)) skills |= kFlagMedium;
+    if (filter.skills & (skillBit(4) | skillBit(5))) skills |= kFlagUltraViolence;
+    const uint32_t multiplayer = filter.netgame ? 0 : multiplayerBit(format);
+    const uint32_t wanted = skills | (format == wad::MapFormat::Hexen ? multiplayer : 0);
+    return {skills | multiplayer, wanted};
+}
+
+template <wad::ThingLayout kLayout, typename Classes, typename Counter>
+inline void countAt(ClassCounts<Classes::kClasses, Counter>& counters, const uint8_t* record, Classes classes) {
     const uint32_t type = wad::readLe16(record + kLayout.type);
     const uint32_t flags = wad::readLe16(record + kLayout.flags);
-    ++counters[kClassOfFlags<kFormat, kFriends>[flagIndex<kFormat, kFriends>(flags)]][kColumnByType[type]];
+    ++counters[classes(flags)][kColumnByType[type]];
 }
 
 // The binary records, read in runs of whole records straight out of the
 // file's buffer.  A long lump is counted into kSets counter sets in turn,
 // so that records of the same kind in a row do not wait on each other's
 // increment; the sets are then added into the first.
-template <wad::ThingLayout kLayout, wad::MapFormat kFormat, bool kFind, size_t kSets, size_t kClasses, typename Counter>
-void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found,
-                  ClassCounts<kClasses, Counter>* counters) {
+template <wad::ThingLayout kLayout, bool kFind, size_t kSets, typename Classes, typename Counter>
+void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found, Classes classes,
+                  ClassCounts<Classes::kClasses, Counter>* counters) {
     uint32_t index = 0;
     while (index < total) {
         const uint8_t* view = nullptr;
@@ -225,19 +250,19 @@ void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, Foun
                             reportAt<kLayout>(found, index + static_cast<uint32_t>(r + k), record + k * kLayout.size);
                 }
             }
-            for (size_t k = 0; k < kSets; ++k) countAt<kLayout, kFormat>(counters[k], record + k * kLayout.size);
+            for (size_t k = 0; k < kSets; ++k) countAt<kLayout>(counters[k], record + k * kLayout.size, classes);
         }
         for (; r < run; ++r, record += kLayout.size) {
             if constexpr (kFind) {
                 if (typeAt<kLayout>(record) == findItemType)
                     reportAt<kLayout>(found, index + static_cast<uint32_t>(r), record);
             }
-            countAt<kLayout, kFormat>(counters[0], record);
+            countAt<kLayout>(counters[0], record, classes);
         }
         index += static_cast<uint32_t>(run);
     }
     for (size_t set = 1; set < kSets; ++set)
-        for (size_t c = 0; c < kClasses; ++c)
+        for (size_t c = 0; c < Classes::kClasses; ++c)
             for (size_t k = 0; k < kKindCounters; ++k) counters[0][c][k] += counters[set][c][k];
 }
 
@@ -246,17 +271,19 @@ void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, Foun
 constexpr uint32_t kInterleavedRecords = 65536;
 
 // Counts the lump's records by class into counts, and hands the counts of
-// each class to sum.  kClasses: with or without the friend classes.
-template <wad::ThingLayout kLayout, wad::MapFormat kFormat, size_t kClasses, typename Sum>
-void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found, Sum sum) {
+// each class to sum.
+template <wad::ThingLayout kLayout, typename Classes, typename Sum>
+void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found, Classes classes,
+                 Sum sum) {
+    constexpr size_t kClasses = Classes::kClasses;
     // The find test is made only when a type is searched for; the choice is
     // fixed for the lump, so it is made once, outside the record loop.
     const bool find = findItemType >= 0;
     const auto countInOneSet = [&](auto& counts) {
         if (find)
-            countRecords<kLayout, kFormat, true, 1>(file, total, findItemType, found, &counts);
+            countRecords<kLayout, true, 1>(file, total, findItemType, found, classes, &counts);
         else
-            countRecords<kLayout, kFormat, false, 1>(file, total, findItemType, found, &counts);
+            countRecords<kLayout, false, 1>(file, total, findItemType, found, classes, &counts);
         sum(counts);
     };
     if (total < 256) {
@@ -271,9 +298,9 @@ void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, Found
     }
     ClassCounts<kClasses> sets[4] = {};
     if (find)
-        countRecords<kLayout, kFormat, true, 4>(file, total, findItemType, found, sets);
+        countRecords<kLayout, true, 4>(file, total, findItemType, found, classes, sets);
     else
-        countRecords<kLayout, kFormat, false, 4>(file, total, findItemType, found, sets);
+        countRecords<kLayout, false, 4>(file, total, findItemType, found, classes, sets);
     sum(sets[0]);
 }
 
@@ -453,14 +480,13 @@ Tallies textmapTallies(const FeatureCounts& features, uint64_t admitted, secrets
 // The same for binary records, from the class counts: the friends are
 // those of the friend classes.
 template <size_t kClasses, typename Counter>
-Tallies binaryTallies(const ClassCounts<kClasses, Counter>& counts, uint64_t admitted, const ColumnSums& all,
-                      secrets::Rule rule, wad::MapFormat format) {
+Tallies binaryTallies(const ClassCounts<kClasses, Counter>& counts, uint64_t admitted, uint64_t friendClasses,
+                      const ColumnSums& all, secrets::Rule rule, wad::MapFormat format) {
     const bool lostSouls = rule == secrets::Rule::Zdoom;
     Tallies tallies;
     tallies.kills = categorySum(all, Kill) + (lostSouls ? categorySum(all, LostSoul) : 0);
-    if (kClasses == kBinaryClassesWithFriends && secrets::friendsAreNoKills(rule, format)) {
-        constexpr uint64_t kFriendClasses = 0xFFFF0000u;
-        const ColumnSums friends = sumClasses(counts, admitted & kFriendClasses);
+    if (friendClasses != 0 && secrets::friendsAreNoKills(rule, format)) {
+        const ColumnSums friends = sumClasses(counts, admitted & friendClasses);
         tallies.kills -= categorySum(friends, Kill) + (lostSouls ? categorySum(friends, LostSoul) : 0);
     }
     tallies.items = categorySum(all, Item);
@@ -503,7 +529,9 @@ ThingFilter reportFilter(const AnalyzerSettings& settings) {
 }
 
 bool countsBinaryThing(wad::MapFormat format, ThingFilter filter, uint16_t flags) {
-    return admitsBinaryClass(format, filter, binaryClass(format, flags));
+    const size_t flagClass = format == wad::MapFormat::Hexen ? FlagClasses<wad::MapFormat::Hexen, true>{}(flags)
+                                                             : FlagClasses<wad::MapFormat::Doom, true>{}(flags);
+    return admitsBinaryClass(format, filter, flagClass);
 }
 
 bool countsTextmapThing(ThingFilter filter, uint8_t skills, bool single) {
@@ -544,26 +572,44 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
         file.seek(map.entry.filePos);
         tally.records = map.entry.size / static_cast<int32_t>(layout.size);
         const auto total = static_cast<uint32_t>(std::max(tally.records, 0));
+        const bool friends = tallies && secrets::friendsAreNoKills(rule, map.format);
+        // The classes each skill level admits, and those of the friends.
+        std::array<uint64_t, 5> admitted{};
+        uint64_t friendClasses = 0;
         const auto sum = [&](const auto& counts) {
-            constexpr size_t kClasses = std::tuple_size_v<std::decay_t<decltype(counts)>>;
             for (size_t s = 0; s < figures.size(); ++s) {
-                const ThingFilter filter = requests[s].filter;
-                const uint64_t admitted =
-                    admittedClasses<kClasses>([&](size_t c) { return admitsBinaryClass(map.format, filter, c); });
-                const ColumnSums all = sumClasses(counts, admitted);
+                const ColumnSums all = sumClasses(counts, admitted[s]);
                 setCounts(all, figures[s].counts);
-                if (tallies) counted[s] = binaryTallies(counts, admitted, all, rule, map.format);
+                if (tallies) counted[s] = binaryTallies(counts, admitted[s], friendClasses, all, rule, map.format);
             }
         };
-        const bool friends = tallies && secrets::friendsAreNoKills(rule, map.format);
         wad::withRecordLayouts(map.format, [&](auto row) {
             constexpr const wad::MapRecordLayouts& kLayouts = wad::kMapRecordLayouts[decltype(row)::value];
+            constexpr wad::MapFormat kFormat = kLayouts.format;
+            const auto count = [&](auto classes) {
+                countLayout<kLayouts.things>(file, total, settings.findItemType, found, classes, sum);
+            };
+            if (figures.size() == 1) {
+                // The text report's one filter: counted or not, and the friends.
+                admitted[0] = friends ? 0b0101u : 0b01u;
+                friendClasses = friends ? 0b1100u : 0u;
+                if (friends)
+                    count(filterClasses<FilterClasses<kFormat, true>>(map.format, requests[0].filter));
+                else
+                    count(filterClasses<FilterClasses<kFormat, false>>(map.format, requests[0].filter));
+                return;
+            }
+            for (size_t s = 0; s < figures.size(); ++s) {
+                const ThingFilter filter = requests[s].filter;
+                admitted[s] = admittedClasses<kBinaryClassesWithFriends>(
+                    [&](size_t c) { return admitsBinaryClass(map.format, filter, c); });
+                if (!friends) admitted[s] &= (uint64_t{1} << kBinaryClasses) - 1;
+            }
+            friendClasses = friends ? 0xFFFF0000u : 0u;
             if (friends)
-                countLayout<kLayouts.things, kLayouts.format, kBinaryClassesWithFriends>(
-                    file, total, settings.findItemType, found, sum);
+                count(FlagClasses<kFormat, true>{});
             else
-                countLayout<kLayouts.things, kLayouts.format, kBinaryClasses>(file, total, settings.findItemType, found,
-                                                                              sum);
+                count(FlagClasses<kFormat, false>{});
         });
         // The secret sectors of the map: its run's first SECTORS lump, read
         // in the THINGS lump's format.
