@@ -27,10 +27,14 @@ public:
     virtual void wadIdentified() = 0;
     virtual void lumpCountRead(int32_t lumpCount) = 0;
     virtual void mapMarker(const std::string& map) = 0;
+    virtual void archiveOpened(uint64_t files) = 0;
+    virtual void entrySkipped(const std::string& entry, const std::string& reason) = 0;
+    virtual void entryDamaged(const std::string& entry) = 0;
 
-    // A map's entry begins; the things of the searched type follow as
-    // found() calls, then endMap or invalidMap.
-    virtual void beginMap(const std::string& map, wad::MapFormat format) = 0;
+    // A map's entry begins (in a PK3: inside the archive's entry); the
+    // things of the searched type follow as found() calls, then endMap or
+    // invalidMap.
+    virtual void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) = 0;
     virtual void endMap(int32_t records, std::span<const SkillFigures> skills) = 0;
     // A TEXTMAP that is not valid UDMF: records are the thing blocks closed.
     virtual void invalidMap(int32_t records, const std::string& error) = 0;
@@ -43,7 +47,8 @@ public:
 struct DocumentHead {
     std::string wad;
     AnalyzerSettings settings;
-    std::string file;  // the WAD argument as typed
+    std::string file;     // the WAD argument as typed
+    std::string archive;  // the display name of the file as a PK3
 };
 
 std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput& out, const DocumentHead& head);

@@ -43,10 +43,15 @@ public:
     void wadIdentified() override { document_.wadIdentified(); }
     void lumpCountRead(int32_t lumpCount) override { document_.lumpCountRead(lumpCount); }
     void mapMarker(const std::string& map) override { document_.mapMarker(map); }
+    void archiveOpened(uint64_t files) override { document_.archiveOpened(files); }
+    void entrySkipped(const std::string& entry, const std::string& reason) override {
+        document_.entrySkipped(entry, reason);
+    }
+    void entryDamaged(const std::string& entry) override { document_.entryDamaged(entry); }
 
     void map(wad::WadFile& file, const wad::MapDescription& map) override {
         if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
-        document_.beginMap(map.name, map.format);
+        document_.beginMap(map.name, map.format, map.archiveEntry);
         const MapTally tally =
             tallyMap(file, map, settings_, document_.skillSet(), document_.wantsTallies(), document_);
         if (tally.valid)
@@ -89,6 +94,7 @@ int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileS
     if (!parseSwitches(switches, head.settings, redirect)) return wad::kStatusRefused;
     head.settings.mapFilter = upperCase(head.settings.mapFilter);
     head.wad = makeDisplayName(wadArgument);
+    head.archive = makeDisplayName(wadArgument, ".PK3");
     head.file = wadArgument;
 
     const std::unique_ptr<MapDocument> document = makeDocument(outputFormat, out, head);

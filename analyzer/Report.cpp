@@ -196,13 +196,25 @@ public:
     void mapMarker(const std::string& map) override {
         if (head_.settings.mapFilter.empty()) wad::writeFoundMapLine(out_, map);
     }
+    void archiveOpened(uint64_t files) override {
+        head_.wad = head_.archive;
+        wad::writeArchiveLines(out_, head_.wad, files);
+    }
+    void entrySkipped(const std::string& entry, const std::string& reason) override {
+        wad::writeSkippedLine(out_, entry, reason);
+    }
+    void entryDamaged(const std::string& entry) override { wad::writeDamagedLine(out_, entry); }
 
-    void beginMap(const std::string& map, wad::MapFormat) override {
+    void beginMap(const std::string& map, wad::MapFormat, const std::string& entry) override {
         out_.write("Analyzing things for ");
         out_.write(map);
-        out_.write(" of ");
-        out_.write(head_.wad);
-        out_.line("...");
+        if (entry.empty()) {
+            out_.write(" of ");
+            out_.write(head_.wad);
+            out_.line("...");
+        } else {
+            out_.line(wad::mapOf(head_.wad, entry));
+        }
         out_.endLine();
         if (head_.settings.findItemType >= 0) makeFindHead(head_.settings.findItemType);
     }

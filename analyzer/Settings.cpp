@@ -119,14 +119,14 @@ std::string upperCase(std::string_view text) {
     return result;
 }
 
-std::string makeDisplayName(std::string_view wadArgument) {
+std::string makeDisplayName(std::string_view wadArgument, std::string_view extension) {
     const size_t separator = wadArgument.find_last_of("\\:/");
     std::string_view name = separator == std::string_view::npos ? wadArgument : wadArgument.substr(separator + 1);
     name = name.substr(0, name.find('.'));
     size_t cut = 0;
     for (int characters = 0; characters < 8 && cut < name.size(); ++characters)
         cut += wad::utf8SequenceLength(name.substr(cut));
-    return upperCase(name.substr(0, cut)) + ".WAD";
+    return upperCase(name.substr(0, cut)) + std::string(extension);
 }
 
 }  // namespace korva

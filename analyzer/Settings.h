@@ -57,6 +57,6 @@ std::string upperCase(std::string_view text);
 // characters (see wad::utf8SequenceLength), upper-cased in ASCII only, with
 // ".WAD" appended.  The directory part ends at
 // the last backslash, colon or slash.
-std::string makeDisplayName(std::string_view wadArgument);
+std::string makeDisplayName(std::string_view wadArgument, std::string_view extension = ".WAD");
 
 }  // namespace korva

@@ -1,6 +1,8 @@
 #include "Structured.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Report.h"
 #include "WalkLines.h"
@@ -68,11 +70,23 @@ public:
     void wadIdentified() override {}
     void lumpCountRead(int32_t lumpCount) override { lumps_ = lumpCount; }
     void mapMarker(const std::string&) override {}
+    void archiveOpened(uint64_t) override {
+        archive_ = true;
+        head_.wad = head_.archive;
+    }
+    void entrySkipped(const std::string& entry, const std::string& reason) override {
+        skipped_.push_back({entry, reason});
+    }
+    void entryDamaged(const std::string& entry) override { skipped_.push_back({entry, "the data is damaged"}); }
 
-    void beginMap(const std::string& map, wad::MapFormat format) override {
+    void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) override {
         start();
         out_.write(maps_++ == 0 ? "\r\n{\"map\":\"" : ",\r\n{\"map\":\"");
         out_.write(jsonEscaped(map));
+        if (!entry.empty()) {
+            out_.write("\",\"entry\":\"");
+            out_.write(jsonEscaped(entry));
+        }
         out_.write("\",\"format\":\"");
         out_.write(wad::formatName(format));
         out_.write("\",\"found\":[");
@@ -110,7 +124,19 @@ public:
 
     void finish() override {
         start();
-        out_.line("\r\n]}");
+        out_.write("\r\n]");
+        if (archive_) {
+            out_.write(",\"skipped\":[");
+            for (size_t i = 0; i < skipped_.size(); ++i) {
+                out_.write(i == 0 ? "{\"entry\":\"" : ",{\"entry\":\"");
+                out_.write(jsonEscaped(skipped_[i].first));
+                out_.write("\",\"reason\":\"");
+                out_.write(jsonEscaped(skipped_[i].second));
+                out_.write("\"}");
+            }
+            out_.write("]");
+        }
+        out_.line("}");
     }
 
 private:
@@ -122,7 +148,7 @@ private:
         out_.write(jsonEscaped(head_.wad));
         out_.write("\",\"file\":\"");
         out_.write(jsonEscaped(head_.file));
-        out_.write("\",\"lumps\":");
+        out_.write(archive_ ? "\",\"archive\":true,\"lumps\":" : "\",\"lumps\":");
         out_.write(lumps_);
         out_.write(",\"options\":{\"netgame\":");
         out_.write(s.netgameThings ? "true" : "false");
@@ -177,6 +203,8 @@ private:
     wad::ReportOutput& out_;
     DocumentHead head_;
     int32_t lumps_ = 0;
+    bool archive_ = false;
+    std::vector<std::pair<std::string, std::string>> skipped_;
     bool started_ = false;
     size_t maps_ = 0;
     size_t found_ = 0;
@@ -192,10 +220,25 @@ public:
     void wadIdentified() override {}
     void lumpCountRead(int32_t) override {}
     void mapMarker(const std::string&) override {}
+    // A PK3's rows name the entry after the map; skipped entries have none.
+    void archiveOpened(uint64_t) override {
+        archive_ = true;
+        head_.wad = head_.archive;
+    }
+    void entrySkipped(const std::string&, const std::string&) override {}
+    void entryDamaged(const std::string&) override {}
 
-    void beginMap(const std::string& map, wad::MapFormat format) override {
+    void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) override {
         start();
-        prefix_ = csvField(head_.wad) + "," + csvField(map) + "," + std::string(wad::formatName(format));
+        prefix_ = csvField(head_.wad);
+        prefix_ += ',';
+        prefix_ += csvField(map);
+        if (archive_) {
+            prefix_ += ',';
+            prefix_ += csvField(entry);
+        }
+        prefix_ += ',';
+        prefix_ += wad::formatName(format);
     }
 
     void found(uint32_t, int32_t, int32_t) override {}  // the table has no place for them
@@ -242,7 +285,7 @@ private:
     void start() {
         if (started_) return;
         started_ = true;
-        out_.write("wad,map,format,records,skill");
+        out_.write(archive_ ? "wad,map,entry,format,records,skill" : "wad,map,format,records,skill");
         for (const Figure& figure : kFigures) {
             out_.write(",");
             out_.write(figure.csv);
@@ -264,6 +307,7 @@ private:
 
     wad::ReportOutput& out_;
     DocumentHead head_;
+    bool archive_ = false;
     bool started_ = false;
     std::string prefix_;
 };

@@ -2,6 +2,8 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Ascii.h"
 #include "DirectoryWalker.h"
@@ -123,12 +125,16 @@ MapSecrets readMapSecrets(wad::WadFile& file, const wad::MapDescription& map, co
 }
 
 // "Finding secrets for ...", its empty line and "Secret sectors:".
-void writeHeading(wad::ReportOutput& out, const std::string& wadName, const std::string& currentMap) {
+void writeHeading(wad::ReportOutput& out, const std::string& wadName, const wad::MapDescription& map) {
     out.write("Finding secrets for ");
-    out.write(currentMap);
-    out.write(" of ");
-    out.write(wadName);
-    out.line("...");
+    out.write(map.name);
+    if (map.archiveEntry.empty()) {
+        out.write(" of ");
+        out.write(wadName);
+        out.line("...");
+    } else {
+        out.line(wad::mapOf(wadName, map.archiveEntry));
+    }
     out.endLine();
     out.line("Secret sectors:");
 }
@@ -151,9 +157,14 @@ public:
     void wadIdentified() override { wad::writeWadFileLine(out_, wadName_); }
     void lumpCountRead(int32_t lumpCount) override { wad::writeLumpCountLines(out_, lumpCount); }
     void mapMarker(const std::string& map) override { wad::writeFoundMapLine(out_, map); }
+    void archiveOpened(uint64_t files) override { wad::writeArchiveLines(out_, wadName_, files); }
+    void entrySkipped(const std::string& entry, const std::string& reason) override {
+        wad::writeSkippedLine(out_, entry, reason);
+    }
+    void entryDamaged(const std::string& entry) override { wad::writeDamagedLine(out_, entry); }
 
     void map(wad::WadFile& file, const wad::MapDescription& map) override {
-        writeHeading(out_, wadName_, map.name);
+        writeHeading(out_, wadName_, map);
         if (!settings_.where && map.format != wad::MapFormat::Udmf) {
             // The common case, each number written straight from the record loop.
             secrets::scanSectors(file, map.entry, map.format, secrets::secretTest(settings_.rule, map.format),
@@ -204,6 +215,11 @@ public:
     void wadIdentified() override {}
     void lumpCountRead(int32_t) override {}
     void mapMarker(const std::string&) override {}
+    void archiveOpened(uint64_t) override { archive_ = true; }
+    void entrySkipped(const std::string& entry, const std::string& reason) override {
+        skipped_.push_back({entry, reason});
+    }
+    void entryDamaged(const std::string& entry) override { skipped_.push_back({entry, "the data is damaged"}); }
     void map(wad::WadFile& file, const wad::MapDescription& map) override {
         start();
         const MapSecrets found = readMapSecrets(file, map, settings_, true, {});
@@ -223,6 +239,8 @@ protected:
     wad::ReportOutput& out_;
     const std::string& wadName_;
     const Settings& settings_;
+    bool archive_ = false;
+    std::vector<std::pair<std::string, std::string>> skipped_;
 };
 
 class JsonFinder final : public DocumentFinder {
@@ -237,11 +255,15 @@ private:
         out_.write(wad::jsonEscaped(wadName_));
         out_.write("\",\"rule\":\"");
         out_.write(secrets::ruleName(settings_.rule));
-        out_.write("\",\"maps\":[");
+        out_.write(archive_ ? "\",\"archive\":true,\"maps\":[" : "\",\"maps\":[");
     }
     void writeMap(const wad::MapDescription& map, const MapSecrets& found) override {
         out_.write(maps_++ == 0 ? "\r\n{\"map\":\"" : ",\r\n{\"map\":\"");
         out_.write(wad::jsonEscaped(map.name));
+        if (!map.archiveEntry.empty()) {
+            out_.write("\",\"entry\":\"");
+            out_.write(wad::jsonEscaped(map.archiveEntry));
+        }
         out_.write("\",\"format\":\"");
         out_.write(wad::formatName(map.format));
         out_.write("\",\"sectors\":");
@@ -267,7 +289,21 @@ private:
         }
         out_.write("}");
     }
-    void end() override { out_.line("\r\n]}"); }
+    void end() override {
+        out_.write("\r\n]");
+        if (archive_) {
+            out_.write(",\"skipped\":[");
+            for (size_t i = 0; i < skipped_.size(); ++i) {
+                out_.write(i == 0 ? "{\"entry\":\"" : ",{\"entry\":\"");
+                out_.write(wad::jsonEscaped(skipped_[i].first));
+                out_.write("\",\"reason\":\"");
+                out_.write(wad::jsonEscaped(skipped_[i].second));
+                out_.write("\"}");
+            }
+            out_.write("]");
+        }
+        out_.line("}");
+    }
 
     void writeCoordinate(const std::optional<int32_t>& value) {
         if (value)
@@ -288,11 +324,19 @@ private:
     void start() override {
         if (started_) return;
         started_ = true;
-        out_.line("wad,map,format,sector,special,x,y,error");
+        out_.line(archive_ ? "wad,map,entry,format,sector,special,x,y,error"
+                           : "wad,map,format,sector,special,x,y,error");
     }
     void writeMap(const wad::MapDescription& map, const MapSecrets& found) override {
-        const std::string head =
-            wad::csvField(wadName_) + "," + wad::csvField(map.name) + "," + std::string(wad::formatName(map.format));
+        std::string head = wad::csvField(wadName_);
+        head += ',';
+        head += wad::csvField(map.name);
+        if (archive_) {
+            head += ',';
+            head += wad::csvField(map.archiveEntry);
+        }
+        head += ',';
+        head += wad::formatName(map.format);
         for (const secrets::SecretSector& secret : found.secrets) {
             out_.write(head);
             out_.write(",");

@@ -29,6 +29,12 @@ public:
 
     int close() override { return fs_.nextCall("close", path_); }
 
+    int size(uint64_t& bytes) override {
+        if (const int error = fs_.nextCall("size", path_)) return error;
+        bytes = visible_;
+        return 0;
+    }
+
 private:
     MemoryFileSystem& fs_;
     std::string path_;

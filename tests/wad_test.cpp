@@ -301,7 +301,7 @@ TEST(DirectoryWalk, ReportsItsEventsInFileOrder) {
                             .marker("MAP07")
                             .lump("TEXTMAP", sized(2))
                             .build());
-    fs.addFile("b.wad", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+    fs.addFile("b.wad", Bytes{'W', 'A', 'D', '2', 0, 0, 0, 0, 0, 0, 0, 0});
     Events events;
     EXPECT_TRUE(wad::DirectoryWalker(fs).run("a.wad", wad::makeLumpName("THINGS"), events));
     EXPECT_EQ(events.seen, (std::vector<std::string>{"identified", "lumps 5", "map  udmf", "marker E1M1",

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
+
+#include "Ascii.h"
+#include "EntryInput.h"
+#include "ZipArchive.h"
 
 namespace wad {
 
@@ -214,33 +219,20 @@ struct Walk {
     }
 };
 
-bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, WalkEvents& events,
-                          MarkerRule markers) {
-    std::unique_ptr<InputFile> input;
-    if (const int error = fileSystem_.openInput(path, input); error != 0) throw RuntimeError(error, Site::WadOpen);
-    // A WAD is read through its directory, which needs seeks: a pipe fails here.
-    if (const int error = input->requireSeekable(); error != 0) throw RuntimeError(error, Site::WadOpen);
-    WadFile file(std::move(input));
+namespace {
 
-    WadHeader header;
-    file.read(header.identification.data(), header.identification.size(), Site::WadIdentification);
-    if (!isWadIdentification(header.identification)) {
-        events.notWad();
-        file.close(Site::WadClose);
-        return false;
-    }
-    events.wadIdentified();
-    header.lumpCount = asSigned32(readLe32(file.view(4, Site::WadLumpCount)));
-    events.lumpCountRead(header.lumpCount);
-    header.directoryOffset = readLe32(file.view(4, Site::WadDirectoryOffset));
+// The directory loop of a WAD whose header has been read: every map, or
+// only the first entry's (the map of a PK3's maps/ entry).
+void walkDirectory(WadFile& file, const WadHeader& header, const LumpName& handledLump, WalkEvents& events,
+                   MarkerRule markers, const std::string& entry) {
     file.seek(header.directoryOffset);
-
     // The directory is streamed in runs of whole entries straight out of the
     // file's buffer; a handed-over map ends a run, since the program moves
     // the position.  A handled lump's run is read around it when it is
     // found: the entries behind it, then those before it, back to where the
     // last run ended.  A handled lump inside the last run has that run.
     Walk walk{file, events, header.directoryOffset, {}, 0};
+    walk.map.archiveEntry = entry;
     const uint64_t handledName = nameWord(handledLump.data());
     const bool namedMarkers = markers == MarkerRule::AnyNameBeforeMap;
     // Under the named-marker rule, THINGS entries are looked at too, and the
@@ -299,8 +291,167 @@ bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, 
             hasPrevious = true;
         }
     }
+}
+
+// The map of a PK3's maps/ entry: the inner WAD's first directory entry is
+// its marker, whatever it is called, named by the entry; the map is that
+// entry's run (a TEXTMAP is a run of its own).  Other maps are ignored.
+void walkFirstMap(WadFile& file, const WadHeader& header, const LumpName& handledLump, WalkEvents& events,
+                  const std::string& entry, const std::string& mapName) {
+    if (header.lumpCount < 1) return;
+    const auto count = static_cast<uint32_t>(header.lumpCount);
+    Walk walk{file, events, header.directoryOffset, {}, 1};
+    walk.map.archiveEntry = entry;
+    walk.map.name = mapName;
+    events.mapMarker(mapName);
+    const uint64_t handledName = nameWord(handledLump.data());
+    // An entry at a time: such a WAD holds one map's few lumps.
+    for (uint32_t index = 1; index < count; ++index) {
+        const uint64_t at = header.directoryOffset + uint64_t{index} * kDirectoryEntrySize;
+        file.seekTo(at);
+        const uint8_t* entries = nullptr;
+        file.viewRecords(kDirectoryEntrySize, 1, entries, Site::WadDirectoryEntry);
+        const uint64_t word = nameWord(entries + 8);
+        const bool textmap = word == kTextmap;
+        if (!textmap && mapLumpIndex(word) < 0) return;  // the end of the map's run
+        if (word == handledName || textmap)
+            walk.handle(entries, 1, 1, index, count - index - 1, at + kDirectoryEntrySize);
+        if (textmap) return;
+    }
+}
+
+// The header after its identification: the lump count and directory offset.
+WadHeader readHeader(WadFile& file, const std::array<uint8_t, 4>& identification, WalkEvents* events) {
+    WadHeader header;
+    header.identification = identification;
+    header.lumpCount = asSigned32(readLe32(file.view(4, Site::WadLumpCount)));
+    if (events != nullptr) events->lumpCountRead(header.lumpCount);
+    header.directoryOffset = readLe32(file.view(4, Site::WadDirectoryOffset));
+    return header;
+}
+
+// The last part of an archive's name, without ".wad", upper-cased.
+std::string entryMapName(const std::string& stored) {
+    std::string name = stored.substr(stored.find_last_of("/\\") + 1);
+    name.resize(name.size() - 4);
+    for (char& c : name) c = asciiUpper(c);
+    return name;
+}
+
+bool endsWithWad(std::string_view name) { return name.size() > 4 && name.substr(name.size() - 4) == ".wad"; }
+
+}  // namespace
+
+bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, WalkEvents& events,
+                          MarkerRule markers) {
+    std::unique_ptr<InputFile> input;
+    if (const int error = fileSystem_.openInput(path, input); error != 0) throw RuntimeError(error, Site::WadOpen);
+    // A WAD is read through its directory, which needs seeks: a pipe fails here.
+    if (const int error = input->requireSeekable(); error != 0) throw RuntimeError(error, Site::WadOpen);
+    InputFile& platform = *input;
+    WadFile file(std::move(input));
+
+    std::array<uint8_t, 4> identification{};
+    file.read(identification.data(), identification.size(), Site::WadIdentification);
+    if (isWadIdentification(identification)) {
+        events.wadIdentified();
+        const WadHeader header = readHeader(file, identification, &events);
+        walkDirectory(file, header, handledLump, events, markers, {});
+        file.close(Site::WadClose);
+        return true;
+    }
+    // A PK3: a file that starts as a zip does, or ends in a zip's end record.
+    uint64_t size = 0;
+    if (const int error = platform.size(size); error != 0) throw RuntimeError(error, zip::kEndRecord);
+    zip::Directory directory;
+    const bool startsAsZip = zip::startsLikeZip(identification.data());
+    if (!zip::findDirectory(file, size, directory)) {
+        if (startsAsZip) throw RuntimeError(kErrorShortRead, zip::kEndRecord);
+        events.notWad();
+        file.close(Site::WadClose);
+        return false;
+    }
+    walkArchive(path, file, size, directory, handledLump, events, markers);
     file.close(Site::WadClose);
     return true;
+}
+
+void DirectoryWalker::walkArchive(const std::string& path, WadFile& file, uint64_t size,
+                                  const zip::Directory& directory, const LumpName& handledLump, WalkEvents& events,
+                                  MarkerRule markers) {
+    events.archiveOpened(directory.entries);
+    // The common top folder, when every entry lies under one.
+    std::string top;
+    bool common = directory.entries > 0;
+    uint64_t next = directory.offset;
+    for (uint64_t i = 0; i < directory.entries && common; ++i) {
+        const std::string name = zip::normalName(zip::readEntry(file, directory, next, size).storedName);
+        const size_t slash = name.find('/');
+        if (slash == std::string::npos || (i > 0 && name.compare(0, slash + 1, top) != 0)) common = false;
+        if (i == 0 && slash != std::string::npos) top = name.substr(0, slash + 1);
+    }
+    if (!common) top.clear();
+
+    next = directory.offset;
+    for (uint64_t i = 0; i < directory.entries; ++i) {
+        const zip::Entry entry = zip::readEntry(file, directory, next, size);
+        const std::string name = zip::normalName(entry.storedName).substr(top.size());
+        // maps/NAME.wad: one map; NAME.wad at the root: a WAD walked whole.
+        const bool mapEntry =
+            name.compare(0, 5, "maps/") == 0 && name.find('/', 5) == std::string::npos && endsWithWad(name.substr(5));
+        const bool embedded = name.find('/') == std::string::npos && endsWithWad(name);
+        if (!mapEntry && !embedded) continue;
+        if (entry.flags & 1) {
+            events.entrySkipped(entry.storedName, "it is encrypted");
+            continue;
+        }
+        if (entry.method != 0 && entry.method != 8) {
+            events.entrySkipped(entry.storedName,
+                                "compression method " + std::to_string(entry.method) + " is not supported");
+            continue;
+        }
+        if (entry.method == 8 && entry.size > zip::kMaxInflated) {
+            events.entrySkipped(entry.storedName, "too large");
+            continue;
+        }
+        const uint64_t data = zip::dataOffset(file, entry, size);
+        std::unique_ptr<InputFile> inner;
+        std::vector<uint8_t> inflated;
+        if (entry.method == 0) {
+            // Read in place, through a window onto the archive of its own.
+            std::unique_ptr<InputFile> again;
+            if (const int error = fileSystem_.openInput(path, again); error != 0)
+                throw RuntimeError(error, Site::WadOpen);
+            inner = zip::rangeInput(std::move(again), data, entry.compressedSize);
+        } else {
+            if (!zip::inflateEntry(file, entry, data, inflated)) {
+                events.entryDamaged(entry.storedName);
+                continue;
+            }
+            inner = zip::memoryInput(inflated);
+        }
+        {
+            WadFile innerFile(std::move(inner));
+            std::array<uint8_t, 4> identification{};
+            uint64_t innerSize = 0;
+            innerFile.read(identification.data(), 4, Site::WadIdentification);
+            (void)innerSize;
+            if (!isWadIdentification(identification)) {
+                events.entrySkipped(entry.storedName, "it is not a WAD file");
+            } else {
+                const WadHeader header = readHeader(innerFile, identification, nullptr);
+                if (mapEntry)
+                    walkFirstMap(innerFile, header, handledLump, events, entry.storedName,
+                                 entryMapName(entry.storedName));
+                else
+                    walkDirectory(innerFile, header, handledLump, events, markers, entry.storedName);
+            }
+            innerFile.close(Site::WadClose);
+        }
+        const uint32_t crc =
+            entry.method == 0 ? zip::crcOfStored(file, data, entry.compressedSize) : zip::crcOf(inflated);
+        if (crc != entry.crc) events.entryDamaged(entry.storedName);
+    }
 }
 
 }  // namespace wad

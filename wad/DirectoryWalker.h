@@ -11,6 +11,7 @@
 #include "MapModel.h"
 #include "WadFile.h"
 #include "WadFormat.h"
+#include "ZipArchive.h"
 
 namespace wad {
 
@@ -29,6 +30,15 @@ public:
     // A handled lump, every TEXTMAP and every entry of the handled name, in
     // directory order.  It may leave the file's position anywhere.
     virtual void map(WadFile& file, const MapDescription& map) = 0;
+
+    // A PK3 (a zip archive) in place of a WAD: its central directory's
+    // entries.  Its maps come as a WAD's do, each with its entry's name.
+    virtual void archiveOpened(uint64_t /*files*/) {}
+    // An entry of the archive that is not read, and why.
+    virtual void entrySkipped(const std::string& /*entry*/, const std::string& /*reason*/) {}
+    // An entry whose data is damaged (its CRC-32 does not match, or its
+    // deflated stream is broken): after whatever was reported from it.
+    virtual void entryDamaged(const std::string& /*entry*/) {}
 };
 
 // Which entries are map markers: ExMy and MAPxx (Classic), or also, as the
@@ -46,10 +56,17 @@ public:
     // handledLump and every TEXTMAP.  Returns false when the file is not a
     // WAD file, true when the whole directory was walked.  Failures throw
     // RuntimeError.
+    //
+    // A PK3 is walked through its central directory, in its order: each
+    // maps/NAME.wad is one map named NAME, each NAME.wad at the root a WAD
+    // walked whole; every other entry is skipped.
     bool run(const std::string& path, const LumpName& handledLump, WalkEvents& events,
              MarkerRule markers = MarkerRule::Classic);
 
 private:
+    void walkArchive(const std::string& path, WadFile& file, uint64_t size, const zip::Directory& directory,
+                     const LumpName& handledLump, WalkEvents& events, MarkerRule markers);
+
     FileSystem& fileSystem_;
 };
 

@@ -26,6 +26,9 @@ public:
     // Returns 0 when the file can seek, else the error number (ESPIPE for a
     // pipe or a FIFO), so that such a WAD fails at its open, whatever its size.
     virtual int requireSeekable() { return 0; }
+    // The file's size in bytes, for an archive's index at its end.
+    // Returns 0 or errno.
+    virtual int size(uint64_t& bytes) = 0;
 };
 
 class OutputFile {

@@ -83,8 +83,9 @@ private:
 struct MapDescription {
     std::string name;  // the current map's name; empty before the first map marker
     MapFormat format = MapFormat::Doom;
-    DirectoryEntry entry;  // the handled lump
-    MapRun run;            // the other lumps of the map (empty for a TEXTMAP)
+    DirectoryEntry entry;      // the handled lump
+    MapRun run;                // the other lumps of the map (empty for a TEXTMAP)
+    std::string archiveEntry;  // a PK3's entry that holds the map, as stored; empty for a WAD
 };
 
 }  // namespace wad

@@ -38,6 +38,13 @@ public:
 
     int requireSeekable() override { return ::lseek(fd_, 0, SEEK_CUR) < 0 ? errno : 0; }
 
+    int size(uint64_t& bytes) override {
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) return errno;
+        bytes = static_cast<uint64_t>(status.st_size);
+        return 0;
+    }
+
 private:
     int fd_;
 };

@@ -32,6 +32,10 @@ public:
         out_.flushConsole();
         return file_->requireSeekable();
     }
+    int size(uint64_t& bytes) override {
+        out_.flushConsole();
+        return file_->size(bytes);
+    }
 
 private:
     std::unique_ptr<InputFile> file_;

@@ -1,5 +1,7 @@
 #include "WalkLines.h"
 
+#include <string>
+
 namespace wad {
 
 void writeNotWadLine(ReportOutput& out, std::string_view name) {
@@ -23,6 +25,38 @@ void writeLumpCountLines(ReportOutput& out, int32_t lumpCount) {
 void writeFoundMapLine(ReportOutput& out, std::string_view map) {
     out.write("Found map: ");
     out.line(map);
+}
+
+void writeArchiveLines(ReportOutput& out, std::string_view name, uint64_t files) {
+    out.write("PK3 file used: ");
+    out.line(name);
+    out.line("Number of files: " + std::to_string(files));
+    out.endLine();
+}
+
+void writeSkippedLine(ReportOutput& out, std::string_view entry, std::string_view reason) {
+    out.write("Skipped ");
+    out.write(entry);
+    out.write(": ");
+    out.write(reason);
+    out.line(".");
+}
+
+void writeDamagedLine(ReportOutput& out, std::string_view entry) {
+    out.write("The data of ");
+    out.write(entry);
+    out.line(" is damaged.");
+}
+
+std::string mapOf(std::string_view name, std::string_view entry) {
+    std::string text = " of ";
+    text += name;
+    if (!entry.empty()) {
+        text += " (";
+        text += entry;
+        text += ")";
+    }
+    return text + "...";
 }
 
 }  // namespace wad

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ReportOutput.h"
@@ -18,5 +19,14 @@ void writeWadFileLine(ReportOutput& out, std::string_view name);
 void writeLumpCountLines(ReportOutput& out, int32_t lumpCount);
 // "Found map: NAME"
 void writeFoundMapLine(ReportOutput& out, std::string_view map);
+
+// "PK3 file used: NAME", "Number of files: N" and an empty line.
+void writeArchiveLines(ReportOutput& out, std::string_view name, uint64_t files);
+// "Skipped ENTRY: REASON."
+void writeSkippedLine(ReportOutput& out, std::string_view entry, std::string_view reason);
+// "The data of ENTRY is damaged."
+void writeDamagedLine(ReportOutput& out, std::string_view entry);
+// " of NAME..." or, for a map inside a PK3, " of NAME (ENTRY)...".
+std::string mapOf(std::string_view name, std::string_view entry);
 
 }  // namespace wad

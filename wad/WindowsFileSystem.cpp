@@ -79,6 +79,13 @@ public:
         return 0;
     }
 
+    int size(uint64_t& bytes) override {
+        LARGE_INTEGER length;
+        if (!GetFileSizeEx(handle_, &length)) return lastError();
+        bytes = static_cast<uint64_t>(length.QuadPart);
+        return 0;
+    }
+
 private:
     HANDLE handle_;
 };
