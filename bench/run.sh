@@ -33,17 +33,20 @@ peak_kib() {
     fi
 }
 
-printf '%-15s %-9s %10s %10s %7s %9s\n' "file" "program" "time ms" "cat ms" "ratio" "peak KiB"
+printf '%-15s %-9s %10s %10s %7s %9s\n' "file" "program" "time ms" "base ms" "ratio" "peak KiB"
+# The yardstick: cat FILE, or the command in the array baseline.
 bench() {
     local label=$1 file=$2
     shift 2
+    local yardstick=(cat)
+    [ -z "${baseline+set}" ] || yardstick=("${baseline[@]}")
     cat "$file" > /dev/null
     "$@" > /dev/null
     local prog=() cat_=() ratio=()
     for _ in $(seq "$runs"); do
         local p c
         p=$(micros "$@")
-        c=$(micros cat "$file")
+        c=$(micros "${yardstick[@]}" "$file")
         prog+=("$p")
         cat_+=("$c")
         ratio+=("$(awk -v p="$p" -v c="$c" 'BEGIN { printf "%.3f", p / c }')")
@@ -76,6 +79,19 @@ freedoom=/usr/share/games/doom/freedoom2.wad
 if [ -f "$freedoom" ]; then
     bench freedoom2.wad "$freedoom" "$build/korva" "$freedoom" /D5
     bench freedoom2.wad "$freedoom" "$build/talmorix" "$freedoom"
+    # PK3s of 300 Freedoom maps: the deflated one against unzip -p, the
+    # stored one against cat.
+    if [ ! -f "$scratch/maps-stored.pk3" ]; then
+        "$build/make_bench_pk3s" "$scratch" /usr/share/games/doom/free*.wad
+    fi
+    bench maps-stored.pk3 "$scratch/maps-stored.pk3" "$build/korva" "$scratch/maps-stored.pk3" /D5
+    bench maps-stored.pk3 "$scratch/maps-stored.pk3" "$build/talmorix" "$scratch/maps-stored.pk3"
+    if command -v unzip > /dev/null; then
+        baseline=(unzip -p)
+        bench maps-deflated "$scratch/maps-deflated.pk3" "$build/korva" "$scratch/maps-deflated.pk3" /D5
+        bench maps-deflated "$scratch/maps-deflated.pk3" "$build/talmorix" "$scratch/maps-deflated.pk3"
+        unset baseline
+    fi
 fi
 echo
 awk -v t="$tiny" 'BEGIN { printf "tiny.wad: %.2f microseconds per map (200,000 maps, a /D5 report each)\n", t / 200000 }'

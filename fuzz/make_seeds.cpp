@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WadBuilder.h"
+#include "ZipBuilder.h"
 
 using wadtest::Bytes;
 using wadtest::Thing;
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         WadBuilder().marker("MAP01").lump("TEXTMAP", wadtest::textLump(kTextmaps[0])).lump("ENDMAP").build(),
     };
     const std::filesystem::path folder = argv[2];
-    for (const char* fuzzer : {"korva", "talmorix", "switches", "udmf"})
+    for (const char* fuzzer : {"korva", "talmorix", "switches", "udmf", "pk3"})
         std::filesystem::create_directories(folder / fuzzer);
     for (size_t i = 0; i < std::size(kTextmaps); ++i) {
         const std::string text = kTextmaps[i];
@@ -70,6 +71,15 @@ int main(int argc, char** argv) {
                       wads[w]);
         writeSeed(folder / "talmorix" / ("seed" + std::to_string(w)), {0, 0}, wads[w]);
     }
+    // PK3s of the WADs above: stored and deflated map entries, a root WAD,
+    // Zip64 records; the first byte picks the program and the rule.
+    const std::vector<Bytes> archives = {
+        wadtest::ZipBuilder().entry("maps/map01.wad", wads[1], 0).entry("maps/e1a1.wad", wads.back()).build(),
+        wadtest::ZipBuilder().entry("Top/doom.wad", wads[0]).entry("Top/maps/x.wad", wads[6], 0).build(),
+        wadtest::ZipBuilder().entry("maps/map01.wad", wads[1]).zip64().comment("c").build(),
+    };
+    for (size_t a = 0; a < archives.size(); ++a)
+        writeSeed(folder / "pk3" / ("seed" + std::to_string(a)), {static_cast<uint8_t>(a)}, archives[a]);
     const std::vector<std::string> switchTexts = {"/D4\n/P$32\n/F3004\n/Me1m1\n/R\n/S\n/N\n/A\n/I\n/U",
                                                   "/d261\n/p-1\n/f  +4999\n/M\n/Rout.txt",
                                                   "/D$FFFFFFFF\n/F-2147483648\n/P"};

@@ -371,14 +371,13 @@ bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, 
         file.close(Site::WadClose);
         return false;
     }
-    walkArchive(path, file, size, directory, handledLump, events, markers);
+    walkArchive(file, size, directory, handledLump, events, markers);
     file.close(Site::WadClose);
     return true;
 }
 
-void DirectoryWalker::walkArchive(const std::string& path, WadFile& file, uint64_t size,
-                                  const zip::Directory& directory, const LumpName& handledLump, WalkEvents& events,
-                                  MarkerRule markers) {
+void DirectoryWalker::walkArchive(WadFile& file, uint64_t size, const zip::Directory& directory,
+                                  const LumpName& handledLump, WalkEvents& events, MarkerRule markers) {
     events.archiveOpened(directory.entries);
     // The common top folder, when every entry lies under one.
     std::string top;
@@ -390,11 +389,24 @@ void DirectoryWalker::walkArchive(const std::string& path, WadFile& file, uint64
         if (slash == std::string::npos || (i > 0 && name.compare(0, slash + 1, top) != 0)) common = false;
         if (i == 0 && slash != std::string::npos) top = name.substr(0, slash + 1);
     }
-    if (!common) top.clear();
+    // A top folder of maps/ is the folder of the maps, not a wrapper.
+    if (!common || top == "maps/") top.clear();
 
     next = directory.offset;
+    std::vector<uint8_t> inflated;  // the deflated entry being read
+    // The central directory is read a batch of entries at a time, so that
+    // reading the entries' data does not make it be read again for each.
+    constexpr size_t kBatch = 64;
+    std::vector<zip::Entry> batch;
+    size_t inBatch = 0;
     for (uint64_t i = 0; i < directory.entries; ++i) {
-        const zip::Entry entry = zip::readEntry(file, directory, next, size);
+        if (inBatch == batch.size()) {
+            batch.clear();
+            inBatch = 0;
+            for (uint64_t b = i; b < directory.entries && batch.size() < kBatch; ++b)
+                batch.push_back(zip::readEntry(file, directory, next, size));
+        }
+        const zip::Entry entry = std::move(batch[inBatch++]);
         const std::string name = zip::normalName(entry.storedName).substr(top.size());
         // maps/NAME.wad: one map; NAME.wad at the root: a WAD walked whole.
         const bool mapEntry =
@@ -415,41 +427,38 @@ void DirectoryWalker::walkArchive(const std::string& path, WadFile& file, uint64
             continue;
         }
         const uint64_t data = zip::dataOffset(file, entry, size);
-        std::unique_ptr<InputFile> inner;
-        std::vector<uint8_t> inflated;
+        const auto walkInner = [&](WadFile& innerFile) {
+            std::array<uint8_t, 4> identification{};
+            innerFile.read(identification.data(), identification.size(), Site::WadIdentification);
+            if (!isWadIdentification(identification)) {
+                events.entrySkipped(entry.storedName, "it is not a WAD file");
+                return;
+            }
+            const WadHeader header = readHeader(innerFile, identification, nullptr);
+            if (mapEntry)
+                walkFirstMap(innerFile, header, handledLump, events, entry.storedName, entryMapName(entry.storedName));
+            else
+                walkDirectory(innerFile, header, handledLump, events, markers, entry.storedName);
+        };
+        uint32_t crc = 0;
         if (entry.method == 0) {
-            // Read in place, through a window onto the archive of its own.
-            std::unique_ptr<InputFile> again;
-            if (const int error = fileSystem_.openInput(path, again); error != 0)
-                throw RuntimeError(error, Site::WadOpen);
-            inner = zip::rangeInput(std::move(again), data, entry.compressedSize);
+            // Read in place, through the archive's own windows: the CRC-32
+            // first, in one pass, which leaves the entry's end (its
+            // directory) in the windows for the walk.
+            crc = zip::crcOfStored(file, data, entry.compressedSize);
+            const WadFile::RangeScope range(file, data, entry.compressedSize);
+            walkInner(file);
         } else {
-            if (!zip::inflateEntry(file, entry, data, inflated)) {
+            file.seekTo(data);
+            if (!zip::inflateEntry(file, entry, inflated)) {
                 events.entryDamaged(entry.storedName);
                 continue;
             }
-            inner = zip::memoryInput(inflated);
+            crc = zip::crcOf(inflated);
+            WadFile innerFile(zip::memoryInput(inflated));
+            walkInner(innerFile);
         }
-        {
-            WadFile innerFile(std::move(inner));
-            std::array<uint8_t, 4> identification{};
-            uint64_t innerSize = 0;
-            innerFile.read(identification.data(), 4, Site::WadIdentification);
-            (void)innerSize;
-            if (!isWadIdentification(identification)) {
-                events.entrySkipped(entry.storedName, "it is not a WAD file");
-            } else {
-                const WadHeader header = readHeader(innerFile, identification, nullptr);
-                if (mapEntry)
-                    walkFirstMap(innerFile, header, handledLump, events, entry.storedName,
-                                 entryMapName(entry.storedName));
-                else
-                    walkDirectory(innerFile, header, handledLump, events, markers, entry.storedName);
-            }
-            innerFile.close(Site::WadClose);
-        }
-        const uint32_t crc =
-            entry.method == 0 ? zip::crcOfStored(file, data, entry.compressedSize) : zip::crcOf(inflated);
+        // Reported after whatever the entry gave.
         if (crc != entry.crc) events.entryDamaged(entry.storedName);
     }
 }

@@ -64,8 +64,8 @@ public:
              MarkerRule markers = MarkerRule::Classic);
 
 private:
-    void walkArchive(const std::string& path, WadFile& file, uint64_t size, const zip::Directory& directory,
-                     const LumpName& handledLump, WalkEvents& events, MarkerRule markers);
+    void walkArchive(WadFile& file, uint64_t size, const zip::Directory& directory, const LumpName& handledLump,
+                     WalkEvents& events, MarkerRule markers);
 
     FileSystem& fileSystem_;
 };

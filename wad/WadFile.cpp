@@ -17,10 +17,24 @@ WadFile::~WadFile() {
     if (file_) file_->close();
 }
 
-void WadFile::seek(uint32_t offset) { position_ = offset; }
+WadFile::RangeScope::RangeScope(WadFile& file, uint64_t start, uint64_t length)
+    : file_(file), base_(file.base_), limit_(file.limit_), position_(file.position_) {
+    file.base_ = start;
+    file.limit_ = start + length;
+    file.position_ = start;
+}
+
+WadFile::RangeScope::~RangeScope() {
+    file_.base_ = base_;
+    file_.limit_ = limit_;
+    file_.position_ = position_;
+}
+
+void WadFile::seek(uint32_t offset) { position_ = base_ + offset; }
 
 WadFile::Window& WadFile::ensure(size_t n, Site site) {
     ++useClock_;
+    if (position_ > limit_ || limit_ - position_ < n) throw RuntimeError(kErrorShortRead, site);
     Window* partial = nullptr;
     for (Window& w : windows_) {
         if (position_ >= w.start && position_ <= w.start + w.length) {
@@ -85,7 +99,7 @@ void WadFile::read(void* destination, size_t n, Site site) {
 
 size_t WadFile::viewRecords(size_t recordSize, size_t maxRecords, const uint8_t*& records, Site site) {
     Window& w = ensure(recordSize, site);
-    const size_t available = static_cast<size_t>(w.start + w.length - position_) / recordSize;
+    const size_t available = static_cast<size_t>(std::min(w.start + w.length, limit_) - position_) / recordSize;
     const size_t count = std::min(available, maxRecords);
     records = w.bytes + (position_ - w.start);
     position_ += count * recordSize;
@@ -94,7 +108,7 @@ size_t WadFile::viewRecords(size_t recordSize, size_t maxRecords, const uint8_t*
 
 size_t WadFile::viewBytes(size_t minimum, size_t maximum, const uint8_t*& bytes, Site site) {
     Window& w = ensure(minimum, site);
-    const size_t available = static_cast<size_t>(w.start + w.length - position_);
+    const size_t available = static_cast<size_t>(std::min(w.start + w.length, limit_) - position_);
     const size_t count = std::min(available, maximum);
     bytes = w.bytes + (position_ - w.start);
     position_ += count;

@@ -28,13 +28,29 @@ public:
     WadFile(const WadFile&) = delete;
     WadFile& operator=(const WadFile&) = delete;
 
+    // A range of the file read as a whole file while the scope lasts: a
+    // PK3's stored entry, read in place through the file's own windows.
+    // Offsets are from the range's start, and a byte past its end is past
+    // the end of the file.
+    class RangeScope {
+    public:
+        RangeScope(WadFile& file, uint64_t start, uint64_t length);
+        ~RangeScope();
+        RangeScope(const RangeScope&) = delete;
+        RangeScope& operator=(const RangeScope&) = delete;
+
+    private:
+        WadFile& file_;
+        uint64_t base_, limit_, position_;
+    };
+
     // Sets the position to an unsigned 32-bit offset; beyond the end is
     // allowed.  It costs no system call: the platform file is moved only
     // when a read needs bytes that no window holds, and a failure of that
     // move is reported at the read's site.
     void seek(uint32_t offset);
     // The same for any offset, such as one inside a lump that runs past 4 GiB.
-    void seekTo(uint64_t offset) { position_ = offset; }
+    void seekTo(uint64_t offset) { position_ = base_ + offset; }
 
     // Reads exactly n bytes, or fails with error 100 when fewer are left.
     void read(void* destination, size_t n, Site site);
@@ -53,7 +69,7 @@ public:
     // Fails with error 100 when fewer than minimum are left.
     size_t viewBytes(size_t minimum, size_t maximum, const uint8_t*& bytes, Site site);
 
-    uint64_t position() const { return position_; }
+    uint64_t position() const { return position_ - base_; }
 
     void close(Site site);
 
@@ -71,7 +87,9 @@ private:
 
     std::unique_ptr<InputFile> file_;
     Window windows_[2];
-    uint64_t position_ = 0;
+    uint64_t position_ = 0;  // in the file, not the range
+    uint64_t base_ = 0;      // the range's start and end
+    uint64_t limit_ = UINT64_MAX;
     uint64_t physical_ = 0;  // where the platform file stands
     uint64_t useClock_ = 0;
 };

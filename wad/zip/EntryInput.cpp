@@ -6,36 +6,11 @@
 #include <cstring>
 #include <new>
 
+#include "Crc32.h"
+
 namespace wad::zip {
 
 namespace {
-
-class RangeInput final : public InputFile {
-public:
-    RangeInput(std::unique_ptr<InputFile> file, uint64_t start, uint64_t length)
-        : file_(std::move(file)), start_(start), length_(length) {}
-    long long read(uint8_t* destination, size_t n) override {
-        if (position_ >= length_) return 0;
-        const auto count = static_cast<size_t>(std::min<uint64_t>(n, length_ - position_));
-        const long long got = file_->read(destination, count);
-        if (got > 0) position_ += static_cast<uint64_t>(got);
-        return got;
-    }
-    int seek(uint64_t offset) override {
-        position_ = offset;
-        return file_->seek(start_ + std::min(offset, length_));
-    }
-    int close() override { return file_->close(); }
-    int size(uint64_t& bytes) override {
-        bytes = length_;
-        return 0;
-    }
-
-private:
-    std::unique_ptr<InputFile> file_;
-    uint64_t start_, length_;
-    uint64_t position_ = 0;
-};
 
 class MemoryInput final : public InputFile {
 public:
@@ -64,21 +39,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<InputFile> rangeInput(std::unique_ptr<InputFile> file, uint64_t start, uint64_t length) {
-    auto input = std::make_unique<RangeInput>(std::move(file), start, length);
-    if (const int error = input->seek(0); error != 0) throw RuntimeError(error, kEntryData);
-    return input;
-}
-
 std::unique_ptr<InputFile> memoryInput(std::vector<uint8_t> bytes) {
     return std::make_unique<MemoryInput>(std::move(bytes));
 }
 
-bool inflateEntry(WadFile& archive, const Entry& entry, uint64_t data, std::vector<uint8_t>& out) {
-    out.assign(static_cast<size_t>(entry.size), 0);
+bool inflateEntry(WadFile& archive, const Entry& entry, std::vector<uint8_t>& out) {
+    out.resize(static_cast<size_t>(entry.size));
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-    archive.seekTo(data);
     uint64_t left = entry.compressedSize;
     size_t produced = 0;
     int status = Z_OK;
@@ -105,27 +73,23 @@ bool inflateEntry(WadFile& archive, const Entry& entry, uint64_t data, std::vect
     return ended && produced == out.size();
 }
 
-uint32_t crcOf(const std::vector<uint8_t>& bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    for (size_t done = 0; done < bytes.size();) {
-        const size_t chunk = std::min<size_t>(bytes.size() - done, 1u << 30);
-        crc = crc32(crc, bytes.data() + done, static_cast<uInt>(chunk));
-        done += chunk;
-    }
-    return static_cast<uint32_t>(crc);
-}
+uint32_t crcOf(const std::vector<uint8_t>& bytes) { return crc32Of(0, bytes.data(), bytes.size()); }
 
 uint32_t crcOfStored(WadFile& archive, uint64_t data, uint64_t length) {
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uint32_t crc = 0;
     archive.seekTo(data);
+    // An entry that fits a window is read into one whole, where the walk
+    // then finds it.
+    bool first = true;
     while (length > 0) {
         const uint8_t* bytes = nullptr;
-        const size_t got =
-            archive.viewBytes(1, static_cast<size_t>(std::min<uint64_t>(length, WadFile::kMaxView)), bytes, kEntryData);
-        crc = crc32(crc, bytes, static_cast<uInt>(got));
+        const auto most = static_cast<size_t>(std::min<uint64_t>(length, WadFile::kMaxView));
+        const size_t got = archive.viewBytes(first ? most : 1, most, bytes, kEntryData);
+        crc = crc32Of(crc, bytes, got);
         length -= got;
+        first = false;
     }
-    return static_cast<uint32_t>(crc);
+    return crc;
 }
 
 }  // namespace wad::zip

@@ -1,6 +1,7 @@
-// The bytes of a PK3's entry as a file of its own: a stored entry read in
-// place through a window onto the archive, or a deflated one inflated into
-// memory (at most kMaxInflated bytes, and never more than it declares).
+// The bytes of a PK3's deflated entry as a file of its own, inflated into
+// memory (at most kMaxInflated bytes, and never more than it declares), and
+// the CRC-32 checks of the entries.  A stored entry is read in place
+// (WadFile::RangeScope).
 #pragma once
 
 #include <cstdint>
@@ -15,16 +16,13 @@ namespace wad::zip {
 
 inline constexpr uint64_t kMaxInflated = 512ull * 1024 * 1024;
 
-// The range [start, start + length) of a file, read as a whole file.
-std::unique_ptr<InputFile> rangeInput(std::unique_ptr<InputFile> file, uint64_t start, uint64_t length);
-
 // Bytes in memory, read as a file.
 std::unique_ptr<InputFile> memoryInput(std::vector<uint8_t> bytes);
 
 // Inflates a deflated entry's data, read through the archive's file from
-// `data`, into exactly entry.size bytes; false when the stream is damaged
-// or gives another size.
-bool inflateEntry(WadFile& archive, const Entry& entry, uint64_t data, std::vector<uint8_t>& out);
+// its position, into exactly entry.size bytes; false when the stream is
+// damaged or gives another size.
+bool inflateEntry(WadFile& archive, const Entry& entry, std::vector<uint8_t>& out);
 
 // The CRC-32 of bytes in memory, or of a stored entry's data read through
 // the archive's file.
