@@ -341,7 +341,7 @@ TEST(Crc32, AsZlibComputesIt) {
     uint32_t seed = 12345;
     for (uint8_t& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
     for (size_t start = 0; start < 17; ++start)
-        for (size_t length = 0; start + length <= 300; ++length) {
+        for (size_t length = 0; start + length <= 700; ++length) {
             const uint32_t expected = static_cast<uint32_t>(crc32(0, bytes.data() + start, static_cast<uInt>(length)));
             ASSERT_EQ(wad::zip::crc32Of(0, bytes.data() + start, length), expected) << start << " " << length;
         }

@@ -71,6 +71,55 @@ KORVA_CRC_TARGET uint32_t foldCrc(uint32_t crc, const uint8_t* bytes, size_t len
     return reduce(x1, x2, x3, x4, bytes + done, length - done);
 }
 
+#define KORVA_CRC_WIDE_TARGET __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1")))
+
+KORVA_CRC_WIDE_TARGET inline __m256i load256(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The same with 256-bit registers (VPCLMULQDQ): four of them, 128 bytes a
+// step, with the constants of a 1,024-bit fold distance (x^1056 and x^992
+// modulo the polynomial, bit-reflected), then the eight lanes folded into
+// one and reduced as above.  length is a multiple of 16, at least 128.
+KORVA_CRC_WIDE_TARGET uint32_t foldCrcWide(uint32_t crc, const uint8_t* bytes, size_t length) {
+    const __m256i k = _mm256_set_epi64x(0x14a7fe880, 0x1e88ef372, 0x14a7fe880, 0x1e88ef372);
+    __m256i y1 = _mm256_xor_si256(load256(bytes), _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(crc))));
+    __m256i y2 = load256(bytes + 32), y3 = load256(bytes + 64), y4 = load256(bytes + 96);
+    size_t done = 128;
+    for (; length - done >= 128; done += 128) {
+        y1 = _mm256_xor_si256(
+            _mm256_xor_si256(_mm256_clmulepi64_epi128(y1, k, 0x00), _mm256_clmulepi64_epi128(y1, k, 0x11)),
+            load256(bytes + done));
+        y2 = _mm256_xor_si256(
+            _mm256_xor_si256(_mm256_clmulepi64_epi128(y2, k, 0x00), _mm256_clmulepi64_epi128(y2, k, 0x11)),
+            load256(bytes + done + 32));
+        y3 = _mm256_xor_si256(
+            _mm256_xor_si256(_mm256_clmulepi64_epi128(y3, k, 0x00), _mm256_clmulepi64_epi128(y3, k, 0x11)),
+            load256(bytes + done + 64));
+        y4 = _mm256_xor_si256(
+            _mm256_xor_si256(_mm256_clmulepi64_epi128(y4, k, 0x00), _mm256_clmulepi64_epi128(y4, k, 0x11)),
+            load256(bytes + done + 96));
+    }
+    // The eight 128-bit lanes, in the order of the bytes, folded one into
+    // the next down to four, then as the narrow fold ends.
+    const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    __m128i x1 = _mm256_castsi256_si128(y1);
+    x1 = fold(x1, k3k4, _mm256_extracti128_si256(y1, 1));
+    x1 = fold(x1, k3k4, _mm256_castsi256_si128(y2));
+    x1 = fold(x1, k3k4, _mm256_extracti128_si256(y2, 1));
+    x1 = fold(x1, k3k4, _mm256_castsi256_si128(y3));
+    const __m128i x2 = _mm256_extracti128_si256(y3, 1);
+    const __m128i x3 = _mm256_castsi256_si128(y4);
+    const __m128i x4 = _mm256_extracti128_si256(y4, 1);
+    return reduce(x1, x2, x3, x4, bytes + done, length - done);
+}
+
+bool hasWideClmul() {
+    static const bool has = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2") &&
+                            __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+
 bool hasPclmul() {
     static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
     return has;
@@ -81,7 +130,12 @@ bool hasPclmul() {
 
 uint32_t crc32Of(uint32_t crc, const uint8_t* bytes, size_t length) {
 #if defined(KORVA_CRC_PCLMUL)
-    if (length >= 64 && hasPclmul()) {
+    if (length >= 256 && hasWideClmul()) {
+        const size_t folded = length & ~size_t{15};
+        crc = ~foldCrcWide(~crc, bytes, folded);
+        bytes += folded;
+        length -= folded;
+    } else if (length >= 64 && hasPclmul()) {
         const size_t folded = length & ~size_t{15};
         crc = ~foldCrc(~crc, bytes, folded);
         bytes += folded;
