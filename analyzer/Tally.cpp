@@ -344,14 +344,6 @@ constexpr size_t kFeatures = kCategories << kFeatureBits;
 constexpr size_t kFriendFeature = 4, kNocountFeature = 2, kCountsecretFeature = 1;
 using FeatureCounts = std::array<std::array<uint32_t, kFeatures>, kTextmapClasses>;
 
-bool isNamespaceKey(std::string_view key) {
-    constexpr std::string_view kName = "namespace";
-    if (key.size() != kName.size()) return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (wad::asciiLower(key[i]) != kName[i]) return false;
-    return true;
-}
-
 // The secret tests a UDMF sector may meet, counted in turn, for the test
 // that the rule and namespace pick at the end.
 constexpr secrets::SecretTest kSectorTests[] = {secrets::secretTest(secrets::Rule::Doom, wad::MapFormat::Udmf),
@@ -419,7 +411,7 @@ public:
 
     void globalValue(std::string_view key, const wad::UdmfValue& value, const wad::UdmfText& text) override {
         // The last namespace that is a string counts.
-        if (!isNamespaceKey(key) || value.kind != wad::UdmfValue::Kind::String) return;
+        if (!secrets::isNamespaceKey(key) || value.kind != wad::UdmfValue::Kind::String) return;
         ns_ = text.longer ? secrets::UdmfNamespace::Other : secrets::namespaceNamed(text.text);
     }
 

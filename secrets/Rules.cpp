@@ -43,6 +43,8 @@ std::optional<Rule> ruleNamed(std::string_view value) {
     return std::nullopt;
 }
 
+bool isNamespaceKey(std::string_view key) { return sameText(key, "namespace"); }
+
 UdmfNamespace namespaceNamed(std::string_view text) {
     for (const NamespaceName& entry : kNamespaces)
         if (sameText(text, entry.name)) return entry.ns;

@@ -28,6 +28,9 @@ enum class UdmfNamespace : uint8_t { None, Doom, Heretic, Strife, Zdoom, ZdoomTr
 
 UdmfNamespace namespaceNamed(std::string_view text);
 
+// Whether a global assignment's key is "namespace", in any case.
+bool isNamespaceKey(std::string_view key);
+
 // A sector's special as a secret test: special == equal, or any of bits set.
 struct SecretTest {
     uint32_t equal;  // 0x10000 and above: no special equals it

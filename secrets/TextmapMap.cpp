@@ -16,14 +16,6 @@ enum Block : size_t { SectorBlock, VertexBlock, LinedefBlock, SidedefBlock };
 constexpr wad::UdmfBlockKeys kSchema[] = {
     {"sector", kSectorKeys}, {"vertex", kVertexKeys}, {"linedef", kLinedefKeys}, {"sidedef", kSidedefKeys}};
 
-bool isNamespaceKey(std::string_view key) {
-    constexpr std::string_view kName = "namespace";
-    if (key.size() != kName.size()) return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (wad::asciiLower(key[i]) != kName[i]) return false;
-    return true;
-}
-
 class Reader final : public wad::UdmfHandler {
 public:
     Reader(TextmapSectors& map, bool keepSpecials, const SectorSeen& seen)
