@@ -2,6 +2,7 @@
 
 #include "Report.h"
 #include "Structured.h"
+#include "Tables.h"
 
 namespace korva {
 
@@ -9,6 +10,8 @@ std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput
     switch (format) {
         case OutputFormat::Json: return makeJsonDocument(out, head);
         case OutputFormat::Csv: return makeCsvDocument(out, head);
+        case OutputFormat::Wiki: return makeTableDocument(out, head, TableStyle::MediaWiki);
+        case OutputFormat::Markdown: return makeTableDocument(out, head, TableStyle::Markdown);
         case OutputFormat::Text: break;
     }
     return makeTextDocument(out, head);

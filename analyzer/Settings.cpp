@@ -109,6 +109,10 @@ OutputFormat scanOutputFormat(const std::vector<std::string>& switches) {
             format = OutputFormat::Csv;
         else if (value == "TEXT")
             format = OutputFormat::Text;
+        else if (value == "WIKI")
+            format = OutputFormat::Wiki;
+        else if (value == "MARKDOWN")
+            format = OutputFormat::Markdown;
     }
     return format;
 }

@@ -29,10 +29,11 @@ struct AnalyzerSettings {
 };
 
 // The form of korva's output, /O.
-enum class OutputFormat { Text, Json, Csv };
+enum class OutputFormat { Text, Json, Csv, Wiki, Markdown };
 
 // The last valid /O among the switches (the arguments after the WAD
-// argument): json, csv or text, in any case; text without one.  The format
+// argument): json, csv, wiki, markdown or text, in any case; text without
+// one.  The format
 // is known before anything is written.
 OutputFormat scanOutputFormat(const std::vector<std::string>& switches);
 

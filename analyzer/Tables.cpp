@@ -1,0 +1,154 @@
+#include "Tables.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+namespace {
+
+// The skill levels of the columns: in the DOOM and Hexen formats skills 1
+// and 2 count the same things, and so do 4 and 5; skill 1 and skill 4 (UV)
+// stand for them.
+struct Column {
+    std::string_view heading;
+    int skill;
+    int32_t SkillFigures::*value;
+};
+
+constexpr Column kColumns[] = {
+    {"Kills (1-2)", 1, &SkillFigures::kills},     {"Items (1-2)", 1, &SkillFigures::items},
+    {"Secrets (1-2)", 1, &SkillFigures::secrets}, {"Kills (3)", 3, &SkillFigures::kills},
+    {"Items (3)", 3, &SkillFigures::items},       {"Secrets (3)", 3, &SkillFigures::secrets},
+    {"Kills (4-5)", 4, &SkillFigures::kills},     {"Items (4-5)", 4, &SkillFigures::items},
+    {"Secrets (4-5)", 4, &SkillFigures::secrets},
+};
+
+// Text put together piece by piece (GCC 12 warns, wrongly, of overlapping
+// copies in chains of operator+ that start with a literal).
+template <typename... Pieces>
+std::string joined(const Pieces&... pieces) {
+    std::string text;
+    (text.append(pieces), ...);
+    return text;
+}
+
+// A name in a cell: the characters that would end the cell are written as
+// the markup allows.
+std::string cellText(std::string_view text, TableStyle style) {
+    std::string cell;
+    for (const char c : text) {
+        if (c == '|')
+            cell += style == TableStyle::Markdown ? "\\|" : "&#124;";
+        else if (c == '\r' || c == '\n')
+            cell += ' ';
+        else
+            cell += c;
+    }
+    return cell;
+}
+
+class TableDocument final : public MapDocument {
+public:
+    TableDocument(wad::ReportOutput& out, const DocumentHead& head, TableStyle style)
+        : out_(out), head_(head), style_(style) {}
+
+    SkillSet skillSet() const override { return SkillSet::EverySkill; }
+    bool wantsTallies() const override { return true; }
+    // A document keeps standard output to itself: its messages go to
+    // standard error.
+    void notWad() override { out_.errorLine("File " + head_.wad + " is not a valid WAD file."); }
+    void wadIdentified() override {}
+    void lumpCountRead(int32_t) override {}
+    void mapMarker(const std::string&) override {}
+    void archiveOpened(uint64_t) override {}
+    void entrySkipped(const std::string&, const std::string&) override {}
+    void entryDamaged(const std::string&) override {}
+
+    void beginMap(const std::string& map, wad::MapFormat, const std::string&) override {
+        start();
+        map_ = cellText(map, style_);
+    }
+    void found(uint32_t, int32_t, int32_t) override {}
+
+    void endMap(int32_t, std::span<const SkillFigures> skills) override {
+        std::array<int32_t, std::size(kColumns)> row{};
+        for (size_t c = 0; c < std::size(kColumns); ++c) {
+            row[c] = skills[static_cast<size_t>(kColumns[c].skill - 1)].*kColumns[c].value;
+            totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row[c]));
+        }
+        writeRow(map_, row, false);
+    }
+
+    // A TEXTMAP that is not valid UDMF: its message in place of the figures.
+    void invalidMap(int32_t, const std::string& error) override {
+        if (style_ == TableStyle::MediaWiki) {
+            out_.line("|-");
+            out_.line(joined("| ", map_, " || colspan=\"", std::to_string(std::size(kColumns)), "\" | ",
+                             cellText(error, style_)));
+        } else {
+            std::string line = joined("| ", map_, " | ", cellText(error, style_), " |");
+            for (size_t c = 1; c < std::size(kColumns); ++c) line += " |";
+            out_.line(line);
+        }
+    }
+
+    void finish() override {
+        start();
+        writeRow(style_ == TableStyle::MediaWiki ? "Total" : "**Total**", totals_, true);
+        if (style_ == TableStyle::MediaWiki) out_.line("|}");
+    }
+
+private:
+    void start() {
+        if (started_) return;
+        started_ = true;
+        if (style_ == TableStyle::MediaWiki) {
+            out_.line("{| class=\"wikitable sortable\"");
+            std::string heading = "! Map";
+            for (const Column& column : kColumns) heading.append(" !! ").append(column.heading);
+            out_.line(heading);
+            return;
+        }
+        std::string heading = "| Map |";
+        std::string rule = "|---|";
+        for (const Column& column : kColumns) {
+            heading.append(" ").append(column.heading).append(" |");
+            rule += "---:|";
+        }
+        out_.line(heading);
+        out_.line(rule);
+    }
+
+    void writeRow(const std::string& name, const std::array<int32_t, std::size(kColumns)>& row, bool total) {
+        std::string line;
+        if (style_ == TableStyle::MediaWiki) {
+            out_.line("|-");
+            // The totals row is a heading row, which a sortable table keeps last.
+            const char* mark = total ? "! " : "| ";
+            const char* between = total ? " !! " : " || ";
+            line = joined(mark, name);
+            for (const int32_t value : row) line.append(between).append(std::to_string(value));
+        } else {
+            line = joined("| ", name, " |");
+            for (const int32_t value : row) line.append(" ").append(std::to_string(value)).append(" |");
+        }
+        out_.line(line);
+    }
+
+    wad::ReportOutput& out_;
+    DocumentHead head_;
+    TableStyle style_;
+    bool started_ = false;
+    std::string map_;
+    std::array<int32_t, std::size(kColumns)> totals_{};
+};
+
+}  // namespace
+
+std::unique_ptr<MapDocument> makeTableDocument(wad::ReportOutput& out, const DocumentHead& head, TableStyle style) {
+    return std::make_unique<TableDocument>(out, head, style);
+}
+
+}  // namespace korva
