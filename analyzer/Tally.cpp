@@ -273,8 +273,8 @@ constexpr uint32_t kInterleavedRecords = 65536;
 // Counts the lump's records by class into counts, and hands the counts of
 // each class to sum.
 template <wad::ThingLayout kLayout, typename Classes, typename Sum>
-[[gnu::noinline]] void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found, Classes classes,
-                 Sum sum) {
+[[gnu::noinline]] void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found,
+                                   Classes classes, Sum sum) {
     constexpr size_t kClasses = Classes::kClasses;
     // The find test is made only when a type is searched for; the choice is
     // fixed for the lump, so it is made once, outside the record loop.
