@@ -11,12 +11,6 @@ namespace korva {
 
 namespace {
 
-// A file that is not a WAD file, named on standard error: the document
-// keeps standard output to itself.
-void writeNotWad(wad::ReportOutput& out, const DocumentHead& head) {
-    out.errorLine("File " + head.wad + " is not a valid WAD file.");
-}
-
 // The figures of a skill entry or row, in the order of the CSV columns.
 struct Figure {
     std::string_view json;
@@ -66,7 +60,7 @@ public:
 
     SkillSet skillSet() const override { return SkillSet::EverySkill; }
     bool wantsTallies() const override { return true; }
-    void notWad() override { writeNotWad(out_, head_); }
+    void notWad() override { wad::writeNotWadError(out_, head_.wad); }
     void wadIdentified() override {}
     void lumpCountRead(int32_t lumpCount) override { lumps_ = lumpCount; }
     void mapMarker(const std::string&) override {}
@@ -74,10 +68,8 @@ public:
         archive_ = true;
         head_.wad = head_.archive;
     }
-    void entrySkipped(const std::string& entry, const std::string& reason) override {
-        skipped_.push_back({entry, reason});
-    }
-    void entryDamaged(const std::string& entry) override { skipped_.push_back({entry, "the data is damaged"}); }
+    void entrySkipped(const std::string& entry, const std::string& reason) override { skipped_.skipped(entry, reason); }
+    void entryDamaged(const std::string& entry) override { skipped_.damaged(entry); }
 
     void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) override {
         start();
@@ -125,17 +117,7 @@ public:
     void finish() override {
         start();
         out_.write("\r\n]");
-        if (archive_) {
-            out_.write(",\"skipped\":[");
-            for (size_t i = 0; i < skipped_.size(); ++i) {
-                out_.write(i == 0 ? "{\"entry\":\"" : ",{\"entry\":\"");
-                out_.write(jsonEscaped(skipped_[i].first));
-                out_.write("\",\"reason\":\"");
-                out_.write(jsonEscaped(skipped_[i].second));
-                out_.write("\"}");
-            }
-            out_.write("]");
-        }
+        if (archive_) skipped_.writeJson(out_);
         out_.line("}");
     }
 
@@ -204,7 +186,7 @@ private:
     DocumentHead head_;
     int32_t lumps_ = 0;
     bool archive_ = false;
-    std::vector<std::pair<std::string, std::string>> skipped_;
+    wad::SkippedEntries skipped_;
     bool started_ = false;
     size_t maps_ = 0;
     size_t found_ = 0;
@@ -216,7 +198,7 @@ public:
 
     SkillSet skillSet() const override { return SkillSet::EverySkill; }
     bool wantsTallies() const override { return true; }
-    void notWad() override { writeNotWad(out_, head_); }
+    void notWad() override { wad::writeNotWadError(out_, head_.wad); }
     void wadIdentified() override {}
     void lumpCountRead(int32_t) override {}
     void mapMarker(const std::string&) override {}

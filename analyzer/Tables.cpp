@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "WalkLines.h"
+
 namespace korva {
 
 namespace {
@@ -58,7 +60,7 @@ public:
     bool wantsTallies() const override { return true; }
     // A document keeps standard output to itself: its messages go to
     // standard error.
-    void notWad() override { out_.errorLine("File " + head_.wad + " is not a valid WAD file."); }
+    void notWad() override { wad::writeNotWadError(out_, head_.wad); }
     void wadIdentified() override {}
     void lumpCountRead(int32_t) override {}
     void mapMarker(const std::string&) override {}

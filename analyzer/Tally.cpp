@@ -526,10 +526,6 @@ bool countsBinaryThing(wad::MapFormat format, ThingFilter filter, uint16_t flags
     return admitsBinaryClass(format, filter, flagClass);
 }
 
-bool countsTextmapThing(ThingFilter filter, uint8_t skills, bool single) {
-    return admitsTextmapClass(filter, (skills & 0x1Fu) | static_cast<size_t>(single) << 5);
-}
-
 MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const AnalyzerSettings& settings, SkillSet set,
                   bool tallies, FoundThings& found) {
     std::array<SkillRequest, 5> requests{};

@@ -47,10 +47,6 @@ ThingFilter reportFilter(const AnalyzerSettings& settings);
 // filter of several skills asks for every flag of them.
 bool countsBinaryThing(wad::MapFormat format, ThingFilter filter, uint16_t flags);
 
-// Whether the filter counts a UDMF thing present on the skills of the mask
-// (the skill1 to skill5 keys), of single-player games or not.
-bool countsTextmapThing(ThingFilter filter, uint8_t skills, bool single);
-
 // The skill levels a document shows: the report's one (reportFilter), or
 // each of the five.
 enum class SkillSet { Report, EverySkill };

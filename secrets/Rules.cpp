@@ -23,13 +23,6 @@ constexpr NamespaceName kNamespaces[] = {
     {"vavoom", UdmfNamespace::Vavoom},
 };
 
-bool sameText(std::string_view text, std::string_view lowerName) {
-    if (text.size() != lowerName.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (wad::asciiLower(text[i]) != lowerName[i]) return false;
-    return true;
-}
-
 }  // namespace
 
 const uint16_t kKillTypes[18] = {3004, 9, 64, 66, 67, 65, 3001, 3002, 58, 3005, 3003, 69, 7, 68, 16, 71, 84, 72};
@@ -39,15 +32,15 @@ std::string_view ruleName(Rule rule) { return kRuleNames[static_cast<size_t>(rul
 
 std::optional<Rule> ruleNamed(std::string_view value) {
     for (size_t r = 0; r < std::size(kRuleNames); ++r)
-        if (sameText(value, kRuleNames[r])) return static_cast<Rule>(r);
+        if (wad::sameLowerName(value, kRuleNames[r])) return static_cast<Rule>(r);
     return std::nullopt;
 }
 
-bool isNamespaceKey(std::string_view key) { return sameText(key, "namespace"); }
+bool isNamespaceKey(std::string_view key) { return wad::sameLowerName(key, "namespace"); }
 
 UdmfNamespace namespaceNamed(std::string_view text) {
     for (const NamespaceName& entry : kNamespaces)
-        if (sameText(text, entry.name)) return entry.ns;
+        if (wad::sameLowerName(text, entry.name)) return entry.ns;
     return UdmfNamespace::Other;
 }
 
@@ -69,12 +62,6 @@ bool isKillType(uint32_t type, Rule rule) {
     if (type == kLostSoulType) return rule == Rule::Zdoom;
     for (const uint16_t kill : kKillTypes)
         if (type == kill) return true;
-    return false;
-}
-
-bool isItemType(uint32_t type) {
-    for (const uint16_t item : kItemTypes)
-        if (type == item) return true;
     return false;
 }
 

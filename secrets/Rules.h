@@ -71,10 +71,8 @@ bool honoursCountsecret(Rule rule, UdmfNamespace ns);
 // Whether things count as secrets at all (type 9046 and countsecret).
 inline bool countsSecretThings(Rule rule) { return rule == Rule::Zdoom; }
 
-// The thing types that are kills (lost souls, 3006, under zdoom only) and
-// items.
+// Whether a thing type is a kill (lost souls, 3006, under zdoom only).
 bool isKillType(uint32_t type, Rule rule);
-bool isItemType(uint32_t type);
 inline constexpr uint32_t kLostSoulType = 3006;
 inline constexpr uint32_t kSecretThingType = 9046;
 

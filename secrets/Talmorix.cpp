@@ -211,15 +211,13 @@ public:
     DocumentFinder(wad::ReportOutput& out, const std::string& wadName, const Settings& settings)
         : out_(out), wadName_(wadName), settings_(settings) {}
 
-    void notWad() override { out_.errorLine("File " + wadName_ + " is not a valid WAD file."); }
+    void notWad() override { wad::writeNotWadError(out_, wadName_); }
     void wadIdentified() override {}
     void lumpCountRead(int32_t) override {}
     void mapMarker(const std::string&) override {}
     void archiveOpened(uint64_t) override { archive_ = true; }
-    void entrySkipped(const std::string& entry, const std::string& reason) override {
-        skipped_.push_back({entry, reason});
-    }
-    void entryDamaged(const std::string& entry) override { skipped_.push_back({entry, "the data is damaged"}); }
+    void entrySkipped(const std::string& entry, const std::string& reason) override { skipped_.skipped(entry, reason); }
+    void entryDamaged(const std::string& entry) override { skipped_.damaged(entry); }
     void map(wad::WadFile& file, const wad::MapDescription& map) override {
         start();
         const MapSecrets found = readMapSecrets(file, map, settings_, true, {});
@@ -232,7 +230,8 @@ public:
     }
 
 protected:
-    virtual void start() = 0;
+    // The document's head, written once: before the first map or at the end.
+    virtual void writeStart() = 0;
     virtual void writeMap(const wad::MapDescription& map, const MapSecrets& found) = 0;
     virtual void end() = 0;
 
@@ -240,7 +239,16 @@ protected:
     const std::string& wadName_;
     const Settings& settings_;
     bool archive_ = false;
-    std::vector<std::pair<std::string, std::string>> skipped_;
+    wad::SkippedEntries skipped_;
+
+private:
+    void start() {
+        if (started_) return;
+        started_ = true;
+        writeStart();
+    }
+
+    bool started_ = false;
 };
 
 class JsonFinder final : public DocumentFinder {
@@ -248,9 +256,7 @@ public:
     using DocumentFinder::DocumentFinder;
 
 private:
-    void start() override {
-        if (started_) return;
-        started_ = true;
+    void writeStart() override {
         out_.write("{\"wad\":\"");
         out_.write(wad::jsonEscaped(wadName_));
         out_.write("\",\"rule\":\"");
@@ -291,17 +297,7 @@ private:
     }
     void end() override {
         out_.write("\r\n]");
-        if (archive_) {
-            out_.write(",\"skipped\":[");
-            for (size_t i = 0; i < skipped_.size(); ++i) {
-                out_.write(i == 0 ? "{\"entry\":\"" : ",{\"entry\":\"");
-                out_.write(wad::jsonEscaped(skipped_[i].first));
-                out_.write("\",\"reason\":\"");
-                out_.write(wad::jsonEscaped(skipped_[i].second));
-                out_.write("\"}");
-            }
-            out_.write("]");
-        }
+        if (archive_) skipped_.writeJson(out_);
         out_.line("}");
     }
 
@@ -312,7 +308,6 @@ private:
             out_.write("null");
     }
 
-    bool started_ = false;
     size_t maps_ = 0;
 };
 
@@ -321,9 +316,7 @@ public:
     using DocumentFinder::DocumentFinder;
 
 private:
-    void start() override {
-        if (started_) return;
-        started_ = true;
+    void writeStart() override {
         out_.line(archive_ ? "wad,map,entry,format,sector,special,x,y,error"
                            : "wad,map,format,sector,special,x,y,error");
     }
@@ -356,8 +349,6 @@ private:
         }
     }
     void end() override {}
-
-    bool started_ = false;
 };
 
 // The map markers of the rule: under zdoom, any entry right before a

@@ -58,10 +58,4 @@ int mapLumpIndex(uint64_t word) {
     return kNameHash.words[b] == word ? kNameHash.lumps[b] : -1;
 }
 
-std::optional<MapLump> mapLumpOf(const LumpName& name) {
-    const int index = mapLumpIndex(nameWord(name));
-    if (index < 0) return std::nullopt;
-    return static_cast<MapLump>(index);
-}
-
 }  // namespace wad

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,10 +40,8 @@ enum class MapLump : uint8_t {
 };
 inline constexpr size_t kMapLumpCount = 12;
 
-// The map lump of an 8-byte directory name, if it is one.
-std::optional<MapLump> mapLumpOf(const LumpName& name);
-// The same for the name's 8 bytes loaded as one word (memcpy): the index
-// of its MapLump, or -1.
+// The map lump of a directory name, its 8 bytes loaded as one word
+// (memcpy): the index of its MapLump, or -1.
 int mapLumpIndex(uint64_t nameWord);
 
 // The lumps of one map: the longest stretch of consecutive directory
@@ -72,7 +69,6 @@ public:
         present_ |= static_cast<uint16_t>(1u << i);
     }
     void clear() { present_ = 0; }
-    bool empty() const { return present_ == 0; }
 
 private:
     std::array<DirectoryEntry, kMapLumpCount> entries_{};

@@ -2,12 +2,20 @@
 
 #include <string>
 
+#include "TextEscape.h"
+
 namespace wad {
 
 void writeNotWadLine(ReportOutput& out, std::string_view name) {
     out.write("File ");
     out.write(name);
     out.line(" is not a valid WAD file.");
+}
+
+void writeNotWadError(ReportOutput& out, std::string_view name) {
+    std::string text = "File ";
+    text.append(name).append(" is not a valid WAD file.");
+    out.errorLine(text);
 }
 
 void writeWadFileLine(ReportOutput& out, std::string_view name) {
@@ -57,6 +65,18 @@ std::string mapOf(std::string_view name, std::string_view entry) {
         text += ")";
     }
     return text + "...";
+}
+
+void SkippedEntries::writeJson(ReportOutput& out) const {
+    out.write(",\"skipped\":[");
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        out.write(i == 0 ? "{\"entry\":\"" : ",{\"entry\":\"");
+        out.write(jsonEscaped(entries_[i].first));
+        out.write("\",\"reason\":\"");
+        out.write(jsonEscaped(entries_[i].second));
+        out.write("\"}");
+    }
+    out.write("]");
 }
 
 }  // namespace wad

@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ReportOutput.h"
 
 namespace wad {
 
-// "File NAME is not a valid WAD file."
+// "File NAME is not a valid WAD file.": on the console, or, from a
+// structured document, on standard error.
 void writeNotWadLine(ReportOutput& out, std::string_view name);
+void writeNotWadError(ReportOutput& out, std::string_view name);
 // "WAD file used: NAME"
 void writeWadFileLine(ReportOutput& out, std::string_view name);
 // "Number of lumps: N" and an empty line.
@@ -28,5 +32,17 @@ void writeSkippedLine(ReportOutput& out, std::string_view entry, std::string_vie
 void writeDamagedLine(ReportOutput& out, std::string_view entry);
 // " of NAME..." or, for a map inside a PK3, " of NAME (ENTRY)...".
 std::string mapOf(std::string_view name, std::string_view entry);
+
+// The entries of a PK3 that a JSON document lists as skipped, with why.
+class SkippedEntries {
+public:
+    void skipped(const std::string& entry, const std::string& reason) { entries_.push_back({entry, reason}); }
+    void damaged(const std::string& entry) { entries_.push_back({entry, "the data is damaged"}); }
+    // ,"skipped":[{"entry":...,"reason":...},...]
+    void writeJson(ReportOutput& out) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> entries_;
+};
 
 }  // namespace wad

@@ -48,7 +48,7 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
             const uint64_t packedName =
                 blockName.size() <= kPackedName ? udmf::packNameInBuffer(blockName.data(), blockName.size()) : 0;
             for (size_t b = 0; b < schema.size(); ++b)
-                if (packedName != 0 ? packedName == blockWords[b] : udmf::sameName(blockName, schema[b].block))
+                if (packedName != 0 ? packedName == blockWords[b] : udmf::sameLowerName(blockName, schema[b].block))
                     block = b;
             fast.blockOpened(block, headerStart, headerShape, headerComment);
             if (block != kNone) handler.beginBlock(block);
@@ -57,7 +57,7 @@ UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const 
             if (name.kind == Tok::End) return {};
             if (name.kind != Tok::Word || !name.identifier) return invalid(name);
             for (size_t b = 0; b < schema.size(); ++b)
-                if (udmf::sameName(name.text, schema[b].block)) block = b;
+                if (udmf::sameLowerName(name.text, schema[b].block)) block = b;
 
             // The name's text lasts until the next token.
             const std::string key(name.text.substr(0, udmf::kMaxStringText));

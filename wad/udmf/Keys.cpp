@@ -43,11 +43,7 @@ PackedKeys packKeys(std::span<const std::string_view> names) {
 
 size_t findLongKey(const PackedKeys& keys, std::string_view key) {
     for (size_t i = 0; i < keys.longCount; ++i) {
-        const std::string_view name = keys.longNames[i];
-        if (name.size() != key.size()) continue;
-        bool same = true;
-        for (size_t c = 0; c < key.size() && same; ++c) same = asciiLower(key[c]) == name[c];
-        if (same) return keys.longIndex[i];
+        if (sameLowerName(key, keys.longNames[i])) return keys.longIndex[i];
     }
     return kNone;
 }

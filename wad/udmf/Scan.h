@@ -91,13 +91,7 @@ inline uint64_t countLineFeedsScalar(const uint8_t* p, const uint8_t* end) {
     return count;
 }
 
-// A word against a name in lower case, without regard to ASCII case.
-inline bool sameName(std::string_view word, std::string_view lowerName) {
-    if (word.size() != lowerName.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (asciiLower(word[i]) != lowerName[i]) return false;
-    return true;
-}
+using wad::sameLowerName;
 
 // The scans that the SIMD layer does 16 bytes at a time when it is built.
 inline const uint8_t* skipSpaces(const uint8_t* p, const uint8_t* limit) {

@@ -16,10 +16,10 @@ UdmfValue classifyUdmfWord(std::string_view word) {
     const char first = word[0];
     if (!isDigit(first) && first != '+' && first != '-') {
         // A keyword; true and false are the booleans.
-        if (word.size() == 4 && udmf::sameName(word, "true")) {
+        if (word.size() == 4 && udmf::sameLowerName(word, "true")) {
             value.kind = UdmfValue::Kind::Boolean;
             value.boolean = true;
-        } else if (word.size() == 5 && udmf::sameName(word, "false")) {
+        } else if (word.size() == 5 && udmf::sameLowerName(word, "false")) {
             value.kind = UdmfValue::Kind::Boolean;
         }
         return value;
