@@ -1,5 +1,6 @@
 #include "Document.h"
 
+#include "Atlas.h"
 #include "Report.h"
 #include "Structured.h"
 #include "Tables.h"
@@ -12,6 +13,7 @@ std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput
         case OutputFormat::Csv: return makeCsvDocument(out, head);
         case OutputFormat::Wiki: return makeTableDocument(out, head, TableStyle::MediaWiki);
         case OutputFormat::Markdown: return makeTableDocument(out, head, TableStyle::Markdown);
+        case OutputFormat::Html: return makeAtlasDocument(out, head);
         case OutputFormat::Text: break;
     }
     return makeTextDocument(out, head);

@@ -1,5 +1,5 @@
 // The output seam of korva: every form of its output (the text report, a
-// JSON document, a CSV table) is a MapDocument, fed the walk's events and
+// JSON document, a CSV table, a wiki table, the atlas) is a MapDocument, fed the walk's events and
 // each analysed map's figures as the walk goes.  A new form is one class
 // behind this interface and one case of makeDocument.
 #pragma once
@@ -35,6 +35,9 @@ public:
     // things of the searched type follow as found() calls, then endMap or
     // invalidMap.
     virtual void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) = 0;
+    // A document that shows the map itself reads its lumps here, once the
+    // things are tallied and before endMap; the others read nothing more.
+    virtual void drawMap(wad::WadFile& /*file*/, const wad::MapDescription& /*map*/) {}
     virtual void endMap(int32_t records, std::span<const SkillFigures> skills) = 0;
     // A TEXTMAP that is not valid UDMF: records are the thing blocks closed.
     virtual void invalidMap(int32_t records, const std::string& error) = 0;

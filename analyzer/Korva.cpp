@@ -54,10 +54,12 @@ public:
         document_.beginMap(map.name, map.format, map.archiveEntry);
         const MapTally tally =
             tallyMap(file, map, settings_, document_.skillSet(), document_.wantsTallies(), document_);
-        if (tally.valid)
+        if (tally.valid) {
+            document_.drawMap(file, map);
             document_.endMap(tally.records, tally.figures());
-        else
+        } else {
             document_.invalidMap(tally.records, wad::invalidTextmapLine(map.name, tally.line));
+        }
     }
 
 private:

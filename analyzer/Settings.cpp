@@ -113,6 +113,8 @@ OutputFormat scanOutputFormat(const std::vector<std::string>& switches) {
             format = OutputFormat::Wiki;
         else if (value == "MARKDOWN")
             format = OutputFormat::Markdown;
+        else if (value == "HTML")
+            format = OutputFormat::Html;
     }
     return format;
 }

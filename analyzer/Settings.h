@@ -29,12 +29,11 @@ struct AnalyzerSettings {
 };
 
 // The form of korva's output, /O.
-enum class OutputFormat { Text, Json, Csv, Wiki, Markdown };
+enum class OutputFormat { Text, Json, Csv, Wiki, Markdown, Html };
 
 // The last valid /O among the switches (the arguments after the WAD
-// argument): json, csv, wiki, markdown or text, in any case; text without
-// one.  The format
-// is known before anything is written.
+// argument): json, csv, wiki, markdown, html or text, in any case; text
+// without one.  The format is known before anything is written.
 OutputFormat scanOutputFormat(const std::vector<std::string>& switches);
 
 // A switch number: leading blanks, an optional sign, then decimal digits

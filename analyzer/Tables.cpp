@@ -10,23 +10,6 @@ namespace korva {
 
 namespace {
 
-// The skill levels of the columns: in the DOOM and Hexen formats skills 1
-// and 2 count the same things, and so do 4 and 5; skill 1 and skill 4 (UV)
-// stand for them.
-struct Column {
-    std::string_view heading;
-    int skill;
-    int32_t SkillFigures::*value;
-};
-
-constexpr Column kColumns[] = {
-    {"Kills (1-2)", 1, &SkillFigures::kills},     {"Items (1-2)", 1, &SkillFigures::items},
-    {"Secrets (1-2)", 1, &SkillFigures::secrets}, {"Kills (3)", 3, &SkillFigures::kills},
-    {"Items (3)", 3, &SkillFigures::items},       {"Secrets (3)", 3, &SkillFigures::secrets},
-    {"Kills (4-5)", 4, &SkillFigures::kills},     {"Items (4-5)", 4, &SkillFigures::items},
-    {"Secrets (4-5)", 4, &SkillFigures::secrets},
-};
-
 // Text put together piece by piece (GCC 12 warns, wrongly, of overlapping
 // copies in chains of operator+ that start with a literal).
 template <typename... Pieces>
@@ -75,9 +58,9 @@ public:
     void found(uint32_t, int32_t, int32_t) override {}
 
     void endMap(int32_t, std::span<const SkillFigures> skills) override {
-        std::array<int32_t, std::size(kColumns)> row{};
-        for (size_t c = 0; c < std::size(kColumns); ++c) {
-            row[c] = skills[static_cast<size_t>(kColumns[c].skill - 1)].*kColumns[c].value;
+        std::array<int32_t, std::size(kTableColumns)> row{};
+        for (size_t c = 0; c < std::size(kTableColumns); ++c) {
+            row[c] = skills[static_cast<size_t>(kTableColumns[c].skill - 1)].*kTableColumns[c].value;
             totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row[c]));
         }
         writeRow(map_, row, false);
@@ -87,11 +70,11 @@ public:
     void invalidMap(int32_t, const std::string& error) override {
         if (style_ == TableStyle::MediaWiki) {
             out_.line("|-");
-            out_.line(joined("| ", map_, " || colspan=\"", std::to_string(std::size(kColumns)), "\" | ",
+            out_.line(joined("| ", map_, " || colspan=\"", std::to_string(std::size(kTableColumns)), "\" | ",
                              cellText(error, style_)));
         } else {
             std::string line = joined("| ", map_, " | ", cellText(error, style_), " |");
-            for (size_t c = 1; c < std::size(kColumns); ++c) line += " |";
+            for (size_t c = 1; c < std::size(kTableColumns); ++c) line += " |";
             out_.line(line);
         }
     }
@@ -109,13 +92,13 @@ private:
         if (style_ == TableStyle::MediaWiki) {
             out_.line("{| class=\"wikitable sortable\"");
             std::string heading = "! Map";
-            for (const Column& column : kColumns) heading.append(" !! ").append(column.heading);
+            for (const TableColumn& column : kTableColumns) heading.append(" !! ").append(column.heading);
             out_.line(heading);
             return;
         }
         std::string heading = "| Map |";
         std::string rule = "|---|";
-        for (const Column& column : kColumns) {
+        for (const TableColumn& column : kTableColumns) {
             heading.append(" ").append(column.heading).append(" |");
             rule += "---:|";
         }
@@ -123,7 +106,7 @@ private:
         out_.line(rule);
     }
 
-    void writeRow(const std::string& name, const std::array<int32_t, std::size(kColumns)>& row, bool total) {
+    void writeRow(const std::string& name, const std::array<int32_t, std::size(kTableColumns)>& row, bool total) {
         std::string line;
         if (style_ == TableStyle::MediaWiki) {
             out_.line("|-");
@@ -144,7 +127,7 @@ private:
     TableStyle style_;
     bool started_ = false;
     std::string map_;
-    std::array<int32_t, std::size(kColumns)> totals_{};
+    std::array<int32_t, std::size(kTableColumns)> totals_{};
 };
 
 }  // namespace

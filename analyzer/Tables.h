@@ -5,10 +5,29 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "Document.h"
 
 namespace korva {
+
+// The columns of the tables (and of the atlas's summary): the kills, items
+// and secrets of skills 1-2, 3 and 4-5.  In the DOOM and Hexen formats
+// skills 1 and 2 count the same things, and so do 4 and 5; skill 1 and
+// skill 4 (UV) stand for them.
+struct TableColumn {
+    std::string_view heading;
+    int skill;
+    int32_t SkillFigures::*value;
+};
+
+inline constexpr TableColumn kTableColumns[] = {
+    {"Kills (1-2)", 1, &SkillFigures::kills},     {"Items (1-2)", 1, &SkillFigures::items},
+    {"Secrets (1-2)", 1, &SkillFigures::secrets}, {"Kills (3)", 3, &SkillFigures::kills},
+    {"Items (3)", 3, &SkillFigures::items},       {"Secrets (3)", 3, &SkillFigures::secrets},
+    {"Kills (4-5)", 4, &SkillFigures::kills},     {"Items (4-5)", 4, &SkillFigures::items},
+    {"Secrets (4-5)", 4, &SkillFigures::secrets},
+};
 
 enum class TableStyle { MediaWiki, Markdown };
 

@@ -323,18 +323,6 @@ constexpr wad::UdmfBlockKeys kThingBlocks[] = {{"thing", kThingKeys}, {"sector",
 constexpr wad::UdmfBlockKeys kThingBlocksWithoutPosition[] = {{"thing", std::span(kThingKeys).first(KeyX)},
                                                               {"sector", kSectorKeys}};
 
-// A coordinate as the find-item line prints it: an integer as it is, a
-// float truncated toward zero and clamped to the signed 32-bit range, any
-// other value the default 0.
-int32_t coordinate(const wad::UdmfValue& value) {
-    if (value.kind == wad::UdmfValue::Kind::Integer) return value.integer;
-    if (value.kind != wad::UdmfValue::Kind::Float) return 0;
-    const double truncated = std::trunc(value.real);
-    if (truncated >= 2147483647.0) return INT32_MAX;
-    if (truncated <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(truncated);
-}
-
 // A UDMF thing's part in the tallies, beside its class: its category and
 // its friend, nocount and countsecret keys, as a code of its own.  The
 // namespace that decides what nocount and countsecret mean is known only
@@ -389,9 +377,9 @@ public:
                                                    : kCountsecretFeature;
             feature_ = isTrue ? feature_ | bit : feature_ & ~bit;
         } else if (key == KeyX) {
-            x_ = coordinate(value);
+            x_ = thingCoordinate(value);
         } else {
-            y_ = coordinate(value);
+            y_ = thingCoordinate(value);
         }
     }
 
@@ -614,6 +602,15 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
         figures[s].secrets = static_cast<int32_t>(secretSectors + counted[s].secretThings);
     }
     return tally;
+}
+
+int32_t thingCoordinate(const wad::UdmfValue& value) {
+    if (value.kind == wad::UdmfValue::Kind::Integer) return value.integer;
+    if (value.kind != wad::UdmfValue::Kind::Float) return 0;
+    const double truncated = std::trunc(value.real);
+    if (truncated >= 2147483647.0) return INT32_MAX;
+    if (truncated <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(truncated);
 }
 
 }  // namespace korva

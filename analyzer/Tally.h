@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "Statistics.h"
 #include "ThingKinds.h"
+#include "Udmf.h"
 #include "WadFile.h"
 
 namespace korva {
@@ -86,5 +87,10 @@ struct MapTally {
 // sectors come from the first SECTORS lump of its run (none: 0).
 MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const AnalyzerSettings& settings, SkillSet set,
                   bool tallies, FoundThings& found);
+
+// A UDMF thing's coordinate as the find-item line prints it: an integer as
+// it is, a float truncated toward zero and clamped to the signed 32-bit
+// range, any other value the default 0.
+int32_t thingCoordinate(const wad::UdmfValue& value);
 
 }  // namespace korva

@@ -1,6 +1,7 @@
 // The kinds of thing that korva counts: one table of {name, thing type,
-// label}.  It makes the ThingKind enum, and gives the JSON keys and CSV
-// columns (the names), the report's labels and the type-to-kind map.
+// label, singular, mark}.  It makes the ThingKind enum, and gives the JSON
+// keys and CSV columns (the names), the report's labels, the type-to-kind
+// map and the atlas's marks and their titles.
 #pragma once
 
 #include <array>
@@ -10,65 +11,70 @@
 
 namespace korva {
 
-// X(name, thing type, report label), in the order of the documents.
-#define KORVA_THING_KINDS(X)                                 \
-    X(BulletBoxes, 2048, "Bullet Boxes")                     \
-    X(BulletClips, 2007, "Bullet Clips")                     \
-    X(ShellBoxes, 2049, "Shell Boxes")                       \
-    X(FourShells, 2008, "4 Shells")                          \
-    X(RocketBoxes, 2046, "Boxes of Rockets")                 \
-    X(SingleRockets, 2010, "Single Rockets")                 \
-    X(EnergyPacks, 17, "Energy Packs")                       \
-    X(EnergyCells, 2047, "Energy Cells")                     \
-    X(Chainsaws, 2005, "Chainsaws")                          \
-    X(Shotguns, 2001, "Shotguns")                            \
-    X(SuperShotguns, 82, "Super Shotguns")                   \
-    X(Chainguns, 2002, "Chainguns")                          \
-    X(RocketLaunchers, 2003, "Rocket Launchers")             \
-    X(PlasmaGuns, 2004, "Plasma Guns")                       \
-    X(Bfg9000s, 2006, "BFG9000s")                            \
-    X(Backpacks, 8, "Backpacks")                             \
-    X(Stimpaks, 2011, "Stimpaks")                            \
-    X(Medikits, 2012, "Medikits")                            \
-    X(HealthPotions, 2014, "Health Potions")                 \
-    X(SpiritualArmor, 2015, "Spiritual Armor")               \
-    X(GreenArmor, 2018, "Green Armor")                       \
-    X(BlueArmor, 2019, "Blue Armor")                         \
-    X(Megaspheres, 83, "Megaspheres")                        \
-    X(SoulSpheres, 2013, "Soul Spheres")                     \
-    X(BerserkPacks, 2023, "Berserk Packs")                   \
-    X(Troopers, 3004, "Troopers")                            \
-    X(Sergeants, 9, "Sergeants")                             \
-    X(Imps, 3001, "Imps")                                    \
-    X(SsSoldiers, 84, "SS Soldiers")                         \
-    X(HeavyWeaponDudes, 65, "Heavy Weapon Dudes")            \
-    X(Demons, 3002, "Demons")                                \
-    X(Spectres, 58, "Spectres")                              \
-    X(LostSouls, 3006, "Lost Souls")                         \
-    X(Cacodemons, 3005, "Cacodemons")                        \
-    X(HellKnights, 69, "Hell Knights")                       \
-    X(BaronsOfHell, 3003, "Barons of Hell")                  \
-    X(Arachnotrons, 68, "Arachnotrons")                      \
-    X(ArchViles, 64, "Arch Viles")                           \
-    X(PainElementals, 71, "Pain Elementals")                 \
-    X(Revenants, 66, "Revenants")                            \
-    X(Mancubi, 67, "Mancubi")                                \
-    X(Spiderdemons, 7, "Spiderdemons")                       \
-    X(Cyberdemons, 16, "Cyberdemons")                        \
-    X(Invulnerabilities, 2022, "Invulnerabilities")          \
-    X(PartialInvisibilities, 2024, "Partial Invisibilities") \
-    X(RadiationSuits, 2025, "Radiation Suits")               \
-    X(ComputerMaps, 2026, "Computer Maps")                   \
-    X(LightVisors, 2045, "Light Visors")                     \
-    X(BlueKeys, 5, "Blue Keys")                              \
-    X(BlueSkullkeys, 40, "Blue Skullkeys")                   \
-    X(RedKeys, 13, "Red Keys")                               \
-    X(RedSkullkeys, 38, "Red Skullkeys")                     \
-    X(YellowKeys, 6, "Yellow Keys")                          \
-    X(YellowSkullkeys, 39, "Yellow Skullkeys")
+// X(name, thing type, report label, one thing's name, mark), in the order
+// of the documents.  The mark is how the atlas draws the kind.
+#define KORVA_THING_KINDS(X)                                                                  \
+    X(BulletBoxes, 2048, "Bullet Boxes", "Bullet Box", Ammo)                                  \
+    X(BulletClips, 2007, "Bullet Clips", "Bullet Clip", Ammo)                                 \
+    X(ShellBoxes, 2049, "Shell Boxes", "Shell Box", Ammo)                                     \
+    X(FourShells, 2008, "4 Shells", "4 Shells", Ammo)                                         \
+    X(RocketBoxes, 2046, "Boxes of Rockets", "Box of Rockets", Ammo)                          \
+    X(SingleRockets, 2010, "Single Rockets", "Rocket", Ammo)                                  \
+    X(EnergyPacks, 17, "Energy Packs", "Energy Pack", Ammo)                                   \
+    X(EnergyCells, 2047, "Energy Cells", "Energy Cell", Ammo)                                 \
+    X(Chainsaws, 2005, "Chainsaws", "Chainsaw", Ammo)                                         \
+    X(Shotguns, 2001, "Shotguns", "Shotgun", Ammo)                                            \
+    X(SuperShotguns, 82, "Super Shotguns", "Super Shotgun", Ammo)                             \
+    X(Chainguns, 2002, "Chainguns", "Chaingun", Ammo)                                         \
+    X(RocketLaunchers, 2003, "Rocket Launchers", "Rocket Launcher", Ammo)                     \
+    X(PlasmaGuns, 2004, "Plasma Guns", "Plasma Gun", Ammo)                                    \
+    X(Bfg9000s, 2006, "BFG9000s", "BFG9000", Ammo)                                            \
+    X(Backpacks, 8, "Backpacks", "Backpack", Ammo)                                            \
+    X(Stimpaks, 2011, "Stimpaks", "Stimpak", Health)                                          \
+    X(Medikits, 2012, "Medikits", "Medikit", Health)                                          \
+    X(HealthPotions, 2014, "Health Potions", "Health Potion", Health)                         \
+    X(SpiritualArmor, 2015, "Spiritual Armor", "Spiritual Armor", Armor)                      \
+    X(GreenArmor, 2018, "Green Armor", "Green Armor", Armor)                                  \
+    X(BlueArmor, 2019, "Blue Armor", "Blue Armor", Armor)                                     \
+    X(Megaspheres, 83, "Megaspheres", "Megasphere", PowerUp)                                  \
+    X(SoulSpheres, 2013, "Soul Spheres", "Soul Sphere", PowerUp)                              \
+    X(BerserkPacks, 2023, "Berserk Packs", "Berserk Pack", PowerUp)                           \
+    X(Troopers, 3004, "Troopers", "Trooper", Monster)                                         \
+    X(Sergeants, 9, "Sergeants", "Sergeant", Monster)                                         \
+    X(Imps, 3001, "Imps", "Imp", Monster)                                                     \
+    X(SsSoldiers, 84, "SS Soldiers", "SS Soldier", Monster)                                   \
+    X(HeavyWeaponDudes, 65, "Heavy Weapon Dudes", "Heavy Weapon Dude", Monster)               \
+    X(Demons, 3002, "Demons", "Demon", Monster)                                               \
+    X(Spectres, 58, "Spectres", "Spectre", Monster)                                           \
+    X(LostSouls, 3006, "Lost Souls", "Lost Soul", Monster)                                    \
+    X(Cacodemons, 3005, "Cacodemons", "Cacodemon", Monster)                                   \
+    X(HellKnights, 69, "Hell Knights", "Hell Knight", Monster)                                \
+    X(BaronsOfHell, 3003, "Barons of Hell", "Baron of Hell", Monster)                         \
+    X(Arachnotrons, 68, "Arachnotrons", "Arachnotron", Monster)                               \
+    X(ArchViles, 64, "Arch Viles", "Arch Vile", Monster)                                      \
+    X(PainElementals, 71, "Pain Elementals", "Pain Elemental", Monster)                       \
+    X(Revenants, 66, "Revenants", "Revenant", Monster)                                        \
+    X(Mancubi, 67, "Mancubi", "Mancubus", Monster)                                            \
+    X(Spiderdemons, 7, "Spiderdemons", "Spiderdemon", Monster)                                \
+    X(Cyberdemons, 16, "Cyberdemons", "Cyberdemon", Monster)                                  \
+    X(Invulnerabilities, 2022, "Invulnerabilities", "Invulnerability", PowerUp)               \
+    X(PartialInvisibilities, 2024, "Partial Invisibilities", "Partial Invisibility", PowerUp) \
+    X(RadiationSuits, 2025, "Radiation Suits", "Radiation Suit", PowerUp)                     \
+    X(ComputerMaps, 2026, "Computer Maps", "Computer Map", PowerUp)                           \
+    X(LightVisors, 2045, "Light Visors", "Light Visor", PowerUp)                              \
+    X(BlueKeys, 5, "Blue Keys", "Blue Key", BlueKey)                                          \
+    X(BlueSkullkeys, 40, "Blue Skullkeys", "Blue Skullkey", BlueKey)                          \
+    X(RedKeys, 13, "Red Keys", "Red Key", RedKey)                                             \
+    X(RedSkullkeys, 38, "Red Skullkeys", "Red Skullkey", RedKey)                              \
+    X(YellowKeys, 6, "Yellow Keys", "Yellow Key", YellowKey)                                  \
+    X(YellowSkullkeys, 39, "Yellow Skullkeys", "Yellow Skullkey", YellowKey)
+
+// How the atlas marks a kind: by its group (Ammo: ammunition, backpacks
+// and weapons), keys in their key colour.
+enum class MarkKind : uint8_t { Monster, Ammo, Health, Armor, PowerUp, BlueKey, RedKey, YellowKey };
 
 enum ThingKind : uint8_t {
-#define KORVA_KIND_ENUM(name, type, label) name,
+#define KORVA_KIND_ENUM(name, type, label, one, mark) name,
     KORVA_THING_KINDS(KORVA_KIND_ENUM)
 #undef KORVA_KIND_ENUM
 };
@@ -78,10 +84,12 @@ struct ThingKindRow {
     uint16_t type;
     std::string_view name;   // the JSON key and CSV column
     std::string_view label;  // the report's
+    std::string_view one;    // one thing of the kind, as the atlas names it
+    MarkKind mark;
 };
 
 inline constexpr ThingKindRow kThingKinds[] = {
-#define KORVA_KIND_ROW(name, type, label) {name, type, #name, label},
+#define KORVA_KIND_ROW(name, type, label, one, mark) {name, type, #name, label, one, MarkKind::mark},
     KORVA_THING_KINDS(KORVA_KIND_ROW)
 #undef KORVA_KIND_ROW
 };

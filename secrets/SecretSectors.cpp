@@ -49,25 +49,6 @@ void SectorBounds::setCentres(std::vector<SecretSector>& secrets) const {
     }
 }
 
-namespace {
-
-// Reads every record of the lump in turn: visit(record bytes).
-template <typename Visit>
-void forEachRecord(wad::WadFile& file, const wad::DirectoryEntry& entry, size_t size, wad::Site site, Visit visit) {
-    const int32_t records = entry.size / static_cast<int32_t>(size);
-    if (records <= 0) return;
-    file.seek(entry.filePos);
-    const auto total = static_cast<uint32_t>(records);
-    for (uint32_t index = 0; index < total;) {
-        const uint8_t* bytes = nullptr;
-        const size_t run = file.viewRecords(size, total - index, bytes, site);
-        for (size_t r = 0; r < run; ++r, bytes += size) visit(bytes);
-        index += static_cast<uint32_t>(run);
-    }
-}
-
-}  // namespace
-
 void findBinaryCentres(wad::WadFile& file, const wad::MapRun& run, wad::MapFormat format, uint32_t sectorCount,
                        const GeometrySites& sites, std::vector<SecretSector>& secrets) {
     const wad::DirectoryEntry* linedefs = run.find(wad::MapLump::Linedefs);

@@ -61,6 +61,23 @@ int32_t scanSectors(wad::WadFile& file, const wad::DirectoryEntry& entry, wad::M
     return records;
 }
 
+// Reads every record of the lump in turn, visit(record bytes): records =
+// size / record size, none for a size of 0 or less.  A record cut by the
+// end of the file fails at the site.
+template <typename Visit>
+void forEachRecord(wad::WadFile& file, const wad::DirectoryEntry& entry, size_t size, wad::Site site, Visit visit) {
+    const int32_t records = entry.size / static_cast<int32_t>(size);
+    if (records <= 0) return;
+    file.seek(entry.filePos);
+    const auto total = static_cast<uint32_t>(records);
+    for (uint32_t index = 0; index < total;) {
+        const uint8_t* bytes = nullptr;
+        const size_t run = file.viewRecords(size, total - index, bytes, site);
+        for (size_t r = 0; r < run; ++r, bytes += size) visit(bytes);
+        index += static_cast<uint32_t>(run);
+    }
+}
+
 // A secret sector, with its centre once it is known.
 struct SecretSector {
     uint32_t sector = 0;

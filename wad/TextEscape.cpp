@@ -29,6 +29,18 @@ size_t utf8SequenceLength(std::string_view text) {
     return length;
 }
 
+namespace {
+
+// The code point of a well-formed sequence of length bytes at the start of
+// text: the lead byte's low bits, then six bits from each continuation byte.
+uint32_t codePoint(std::string_view text, size_t length) {
+    uint32_t point = static_cast<uint8_t>(text[0]) & (0x7Fu >> length);
+    for (size_t k = 1; k < length; ++k) point = point << 6 | (static_cast<uint8_t>(text[k]) & 0x3Fu);
+    return point;
+}
+
+}  // namespace
+
 std::string jsonEscaped(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     static constexpr char kLowerHex[] = "0123456789abcdef";
@@ -59,10 +71,7 @@ std::string jsonEscaped(std::string_view text) {
             ++i;
             continue;
         }
-        // The code point of the sequence: the lead byte's low bits, then six
-        // bits from each continuation byte.
-        uint32_t point = byte & (0x7Fu >> length);
-        for (size_t k = 1; k < length; ++k) point = point << 6 | (static_cast<uint8_t>(text[i + k]) & 0x3Fu);
+        uint32_t point = codePoint(text.substr(i), length);
         if (point >= 0x10000) {
             point -= 0x10000;
             unit(0xD800 + (point >> 10));
@@ -71,6 +80,48 @@ std::string jsonEscaped(std::string_view text) {
             unit(point);
         }
         i += length;
+    }
+    return escaped;
+}
+
+std::string htmlEscaped(std::string_view text) {
+    std::string escaped;
+    const auto put = [&](uint32_t point) {
+        const bool control = point < 0x20 ? point != '\t' && point != '\n' : point >= 0x7F && point <= 0x9F;
+        const bool nonCharacter = (point >= 0xFDD0 && point <= 0xFDEF) || (point & 0xFFFE) == 0xFFFE;
+        if (control || nonCharacter) point = 0xFFFD;
+        if (point < 0x80) {
+            escaped += static_cast<char>(point);
+        } else if (point < 0x800) {
+            escaped += static_cast<char>(0xC0 | point >> 6);
+            escaped += static_cast<char>(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            escaped += static_cast<char>(0xE0 | point >> 12);
+            escaped += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+            escaped += static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            escaped += static_cast<char>(0xF0 | point >> 18);
+            escaped += static_cast<char>(0x80 | (point >> 12 & 0x3F));
+            escaped += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+            escaped += static_cast<char>(0x80 | (point & 0x3F));
+        }
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        switch (text[i]) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\'': escaped += "&#39;"; break;
+            default: {
+                const size_t length = byte >= 0x80 ? utf8SequenceLength(text.substr(i)) : 1;
+                put(length > 1 ? codePoint(text.substr(i), length) : byte);
+                i += length;
+                continue;
+            }
+        }
+        ++i;
     }
     return escaped;
 }

@@ -1,0 +1,444 @@
+#include "Atlas.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Korva.h"
+#include "MapPicture.h"
+#include "Report.h"
+#include "Tables.h"
+#include "TextEscape.h"
+#include "WalkLines.h"
+
+namespace korva {
+
+namespace {
+
+// The page's style: the summary is written last, once every map's figures
+// are known, and shown first.  A mark is shown when the radio input of one
+// of its skills is checked; multiplayer-only things only with /N.
+constexpr std::string_view kStyle[] = {
+    "body{font-family:sans-serif;margin:1em 2em;color:#202020;background:#fff}",
+    "main.atlas{display:flex;flex-direction:column}",
+    ".summary{order:-1}",
+    "table{border-collapse:collapse;margin:0.5em 0}",
+    "th,td{border:1px solid #c8c8c8;padding:0.15em 0.5em}",
+    "td{text-align:right}",
+    "td.text{text-align:left}",
+    "section.map{border-top:2px solid #404040;margin-top:1.5em}",
+    ".pick{margin-right:0.5em}",
+    "label{margin-right:0.8em}",
+    "svg.pic{display:block;width:100%;max-width:1200px;height:auto;max-height:85vh;background:#fbfaf5;"
+    "margin-top:0.5em}",
+    ".pic path{fill:none;vector-effect:non-scaling-stroke;stroke-linecap:round}",
+    ".pic .one{stroke:#202020;stroke-width:1.5px}",
+    ".pic .two{stroke:#a8a8a8;stroke-width:1px}",
+    ".pic .secret{stroke:#e000e0;stroke-width:3px}",
+    ".pic text{fill:#a000a0;font-weight:bold;text-anchor:middle;dominant-baseline:central;paint-order:stroke;"
+    "stroke:#fbfaf5;stroke-width:3px;vector-effect:non-scaling-stroke}",
+    ".pic .m{display:none;stroke:#000;stroke-width:0.5px;vector-effect:non-scaling-stroke}",
+    ".k1:checked~.pic .s1,.k2:checked~.pic .s2,.k3:checked~.pic .s3,.k4:checked~.pic .s4,"
+    ".k5:checked~.pic .s5{display:inline}",
+    ".pic .monster{fill:#e00000}",
+    ".pic .ammo{fill:#c88000}",
+    ".pic .health{fill:#00b040}",
+    ".pic .armor{fill:#3070c0}",
+    ".pic .powerup{fill:#00c0c0}",
+    ".pic .key-blue{fill:#0030ff}",
+    ".pic .key-red{fill:#ff2020}",
+    ".pic .key-yellow{fill:#ffd800}",
+};
+constexpr std::string_view kHideMultiplayer = ".pic .net{display:none!important}";
+
+// The class of each mark kind (MarkKind order), and whether it is drawn
+// as a square (the keys) rather than a dot.
+struct MarkStyle {
+    std::string_view cssClass;
+    bool square;
+};
+constexpr MarkStyle kMarkStyles[] = {
+    {"monster", false}, {"ammo", false},    {"health", false}, {"armor", false},
+    {"powerup", false}, {"key-blue", true}, {"key-red", true}, {"key-yellow", true},
+};
+constexpr std::string_view kLineClasses[kLineKinds] = {"one", "two", "secret"};  // LineKind order
+constexpr LineKind kLineOrder[kLineKinds] = {LineKind::TwoSided, LineKind::OneSided, LineKind::Secret};
+
+// The rows of a map's five-skill table.
+struct FigureRow {
+    std::string_view heading;
+    std::string (*text)(const SkillFigures& figures);
+};
+constexpr FigureRow kFigureRows[] = {
+    {"Monsters", [](const SkillFigures& f) { return std::to_string(f.totals.monsterCount); }},
+    {"Kills", [](const SkillFigures& f) { return std::to_string(f.kills); }},
+    {"Items", [](const SkillFigures& f) { return std::to_string(f.items); }},
+    {"Secrets", [](const SkillFigures& f) { return std::to_string(f.secrets); }},
+    {"Monster strength", [](const SkillFigures& f) { return std::to_string(f.totals.monsterStrength); }},
+    {"Ammo damage", [](const SkillFigures& f) { return std::to_string(f.totals.ammoDamage); }},
+    {"Health", [](const SkillFigures& f) { return std::to_string(f.totals.health); }},
+    {"Armor", [](const SkillFigures& f) { return std::to_string(f.totals.armor); }},
+    {"Hitpoints/Health ratio", [](const SkillFigures& f) { return formatRatio(f.totals.healthRatio); }},
+    {"Hitpoints/Ammo ratio", [](const SkillFigures& f) { return formatRatio(f.totals.ammoRatio); }},
+};
+
+// The margin around a picture, in map units.
+constexpr double kMargin = 64.0;
+
+// A coordinate in the SVG: an integer as it is, any other value to two
+// decimals without trailing zeros.
+void appendNumber(std::string& text, double value) {
+    char digits[64];
+    std::to_chars_result printed{};
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        printed = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
+    else
+        printed = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
+    std::string_view number(digits, static_cast<size_t>(printed.ptr - digits));
+    if (number.find('.') != std::string_view::npos) {
+        while (number.back() == '0') number.remove_suffix(1);
+        if (number.back() == '.') number.remove_suffix(1);
+    }
+    if (number == "-0") number = "0";
+    text.append(number);
+}
+
+// "skill 3", "skills 3-5", "skills 1-2, 4-5"; "no skill".
+std::string skillsText(uint8_t skills) {
+    std::string ranges;
+    int count = 0;
+    for (int skill = 1; skill <= 5; ++skill) {
+        if (!(skills & skillBit(skill))) continue;
+        int last = skill;
+        while (last < 5 && (skills & skillBit(last + 1))) ++last;
+        if (!ranges.empty()) ranges += ", ";
+        ranges += std::to_string(skill);
+        if (last > skill) ranges.append("-").append(std::to_string(last));
+        count += last - skill + 1;
+        skill = last;
+    }
+    if (count == 0) return "no skill";
+    return (count == 1 ? "skill " : "skills ") + ranges;
+}
+
+// An id for a map's section: "map-" and the name, with every character but
+// letters, digits, "-", "_" and "." as "_"; a name met before gets "-2",
+// "-3" and so on.
+class SectionIds {
+public:
+    std::string next(std::string_view name) {
+        std::string id = "map-";
+        for (const char c : name) {
+            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                               c == '_' || c == '.';
+            id += plain ? c : '_';
+        }
+        if (id == "map-") id += "_";
+        std::string unique = id;
+        for (int n = 2; used_.count(unique) != 0; ++n) unique = id + "-" + std::to_string(n);
+        used_.insert(unique);
+        return unique;
+    }
+
+private:
+    std::set<std::string> used_;
+};
+
+class AtlasDocument final : public MapDocument {
+public:
+    AtlasDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
+
+    SkillSet skillSet() const override { return SkillSet::EverySkill; }
+    bool wantsTallies() const override { return true; }
+    // The page keeps standard output to itself: its messages go to
+    // standard error.
+    void notWad() override { wad::writeNotWadError(out_, head_.wad); }
+    void wadIdentified() override {}
+    void lumpCountRead(int32_t) override {}
+    void mapMarker(const std::string&) override {}
+    void archiveOpened(uint64_t) override { head_.wad = head_.archive; }
+    void entrySkipped(const std::string& entry, const std::string& reason) override {
+        notes_.push_back("Skipped " + entry + ": " + reason + ".");
+    }
+    void entryDamaged(const std::string& entry) override { notes_.push_back("The data of " + entry + " is damaged."); }
+
+    void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) override {
+        start();
+        map_ = map;
+        format_ = format;
+        entry_ = entry;
+        id_ = ids_.next(map);
+        picture_ = MapPicture();
+        drawn_ = false;
+    }
+    void found(uint32_t, int32_t, int32_t) override {}
+
+    void drawMap(wad::WadFile& file, const wad::MapDescription& map) override {
+        picture_ = readMapPicture(file, map, head_.settings.rule);
+        drawn_ = true;
+    }
+
+    void endMap(int32_t records, std::span<const SkillFigures> skills) override {
+        SummaryRow row{map_, entry_, id_, format_, {}, {}};
+        for (size_t c = 0; c < std::size(kTableColumns); ++c) {
+            row.values[c] = skills[static_cast<size_t>(kTableColumns[c].skill - 1)].*kTableColumns[c].value;
+            totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row.values[c]));
+        }
+        rows_.push_back(std::move(row));
+
+        beginSection(records);
+        writeFigures(skills);
+        if (drawn_ && picture_.drawable) {
+            writeSkillPicker();
+            writePicture();
+        } else {
+            out_.line("<p class=\"nopicture\">No picture: the map has no usable LINEDEFS, SIDEDEFS and VERTEXES.</p>");
+        }
+        out_.line("</section>");
+        picture_ = MapPicture();
+    }
+
+    void invalidMap(int32_t records, const std::string& error) override {
+        rows_.push_back({map_, entry_, id_, format_, error, {}});
+        beginSection(records);
+        out_.line(joined("<p class=\"error\">", wad::htmlEscaped(error), "</p>"));
+        out_.line("</section>");
+    }
+
+    void finish() override {
+        start();
+        writeSummary();
+        out_.line("</main>");
+        out_.line(joined("<footer><p>", wad::htmlEscaped(banner()), "</p></footer>"));
+        out_.line("</body>");
+        out_.line("</html>");
+    }
+
+private:
+    struct SummaryRow {
+        std::string map, entry, id;
+        wad::MapFormat format;
+        std::string error;  // an invalid TEXTMAP's message, in place of the figures
+        std::array<int32_t, std::size(kTableColumns)> values;
+    };
+
+    template <typename... Pieces>
+    static std::string joined(const Pieces&... pieces) {
+        std::string text;
+        (text.append(pieces), ...);
+        return text;
+    }
+
+    // The map's name as the headings show it, with a PK3 entry.
+    std::string mapTitle(const std::string& map, const std::string& entry) const {
+        std::string title = wad::htmlEscaped(map);
+        if (!entry.empty()) title.append(" <span class=\"entry\">(").append(wad::htmlEscaped(entry)).append(")</span>");
+        return title;
+    }
+
+    void start() {
+        if (started_) return;
+        started_ = true;
+        const std::string name = wad::htmlEscaped(head_.wad);
+        out_.line("<!DOCTYPE html>");
+        out_.line("<html lang=\"en\">");
+        out_.line("<head>");
+        out_.line("<meta charset=\"utf-8\">");
+        out_.line("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
+        out_.line(joined("<title>Atlas of ", name, "</title>"));
+        out_.line("<style>");
+        for (const std::string_view rule : kStyle) out_.line(rule);
+        if (!head_.settings.netgameThings) out_.line(kHideMultiplayer);
+        out_.line("</style>");
+        out_.line("</head>");
+        out_.line("<body>");
+        out_.line(joined("<h1>Atlas of ", name, "</h1>"));
+        const AnalyzerSettings& s = head_.settings;
+        std::string about =
+            joined("<p class=\"about\">Kills, items and secrets as ", secrets::ruleName(s.rule), " counts them; ");
+        about += s.netgameThings ? "multiplayer things included" : "single-player things only";
+        if (!s.ammoFromMonsters) about += "; no ammunition from monsters";
+        if (!s.startupHealthAmmo) about += "; no startup health and ammunition";
+        about.append("; pain elementals as ").append(std::to_string(s.painElementalSouls)).append(" lost souls.</p>");
+        out_.line(about);
+        out_.line("<main class=\"atlas\">");
+    }
+
+    void beginSection(int32_t records) {
+        out_.line(joined("<section class=\"map\" id=\"", id_, "\">"));
+        out_.line(joined("<h2>", mapTitle(map_, entry_), "</h2>"));
+        out_.line(joined("<p class=\"about\">", wad::formatName(format_), " format, ", std::to_string(records),
+                         records == 1 ? " thing" : " things", "</p>"));
+    }
+
+    void writeFigures(std::span<const SkillFigures> skills) {
+        out_.line("<table class=\"figures\">");
+        std::string heading = "<thead><tr><th></th>";
+        for (const SkillFigures& figures : skills)
+            heading.append("<th>Skill ").append(std::to_string(figures.skill)).append("</th>");
+        out_.line(heading.append("</tr></thead>"));
+        out_.line("<tbody>");
+        for (const FigureRow& row : kFigureRows) {
+            std::string line = joined("<tr><th>", row.heading, "</th>");
+            for (const SkillFigures& figures : skills) line.append("<td>").append(row.text(figures)).append("</td>");
+            out_.line(line.append("</tr>"));
+        }
+        out_.line("</tbody>");
+        out_.line("</table>");
+    }
+
+    // The radio inputs come before the picture, whose marks they show.
+    void writeSkillPicker() {
+        ++pickers_;
+        const std::string name = "skill-" + std::to_string(pickers_);
+        std::string line = "<span class=\"pick\">Skill:</span>";
+        for (int skill = 1; skill <= 5; ++skill) {
+            const std::string id = joined(name, "-", std::to_string(skill));
+            line.append(joined("<input type=\"radio\" name=\"", name, "\" id=\"", id, "\" class=\"k",
+                               std::to_string(skill), "\"", skill == 4 ? " checked" : "", "><label for=\"", id, "\">",
+                               std::to_string(skill), "</label>"));
+        }
+        out_.line(line);
+    }
+
+    void writePicture() {
+        const MapPicture& p = picture_;
+        const double width = p.maxX - p.minX + 2 * kMargin;
+        const double height = p.maxY - p.minY + 2 * kMargin;
+        const double extent = std::max(width, height);
+        std::string text = "<svg class=\"pic\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
+        appendNumber(text, p.minX - kMargin);
+        text += ' ';
+        appendNumber(text, -p.maxY - kMargin);
+        text += ' ';
+        appendNumber(text, width);
+        text += ' ';
+        appendNumber(text, height);
+        text.append("\" role=\"img\" aria-label=\"").append(wad::htmlEscaped(map_)).append("\">");
+        out_.line(text);
+
+        for (const LineKind kind : kLineOrder) {
+            const std::vector<PictureLine>& lines = p.lines[static_cast<size_t>(kind)];
+            if (lines.empty()) continue;
+            text = joined("<path class=\"", kLineClasses[static_cast<size_t>(kind)], "\" d=\"");
+            for (const PictureLine& line : lines) {
+                text += 'M';
+                appendNumber(text, line.x1);
+                text += ' ';
+                appendNumber(text, -line.y1);
+                text += 'L';
+                appendNumber(text, line.x2);
+                text += ' ';
+                appendNumber(text, -line.y2);
+            }
+            out_.line(text.append("\"/>"));
+        }
+
+        const double radius = std::max(12.0, std::round(extent / 160.0));
+        for (const ThingMark& mark : p.marks) writeMark(mark, radius);
+
+        const double fontSize = std::max(48.0, std::round(extent / 60.0));
+        for (const secrets::SecretSector& secret : p.secrets) {
+            if (!secret.x || !secret.y) continue;
+            text = "<text class=\"sector\" x=\"";
+            appendNumber(text, *secret.x);
+            text += "\" y=\"";
+            appendNumber(text, -static_cast<double>(*secret.y));
+            text += "\" font-size=\"";
+            appendNumber(text, fontSize);
+            out_.line(text.append("\">").append(std::to_string(secret.sector)).append("</text>"));
+        }
+        out_.line("</svg>");
+    }
+
+    void writeMark(const ThingMark& mark, double radius) {
+        const ThingKindRow& row = kThingKinds[mark.kind];
+        const MarkStyle& style = kMarkStyles[static_cast<size_t>(row.mark)];
+        std::string text = style.square ? "<rect class=\"m " : "<circle class=\"m ";
+        text.append(style.cssClass);
+        for (int skill = 1; skill <= 5; ++skill)
+            if (mark.skills & skillBit(skill)) text.append(" s").append(std::to_string(skill));
+        if (mark.multiplayerOnly) text += " net";
+        if (style.square) {
+            text += "\" x=\"";
+            appendNumber(text, mark.x - radius);
+            text += "\" y=\"";
+            appendNumber(text, -static_cast<double>(mark.y) - radius);
+            text += "\" width=\"";
+            appendNumber(text, 2 * radius);
+            text += "\" height=\"";
+            appendNumber(text, 2 * radius);
+        } else {
+            text += "\" cx=\"";
+            appendNumber(text, mark.x);
+            text += "\" cy=\"";
+            appendNumber(text, -static_cast<double>(mark.y));
+            text += "\" r=\"";
+            appendNumber(text, radius);
+        }
+        text.append("\"><title>").append(row.one).append(" #").append(std::to_string(mark.index));
+        text.append(" at (").append(std::to_string(mark.x)).append(", ").append(std::to_string(mark.y));
+        text.append("), ").append(skillsText(mark.skills));
+        if (mark.multiplayerOnly) text += ", multiplayer only";
+        text.append(style.square ? "</title></rect>" : "</title></circle>");
+        out_.line(text);
+    }
+
+    void writeSummary() {
+        out_.line("<section class=\"summary\" id=\"summary\">");
+        out_.line("<h2>Maps</h2>");
+        out_.line("<table class=\"maps\">");
+        std::string heading = "<thead><tr><th>Map</th><th>Format</th>";
+        for (const TableColumn& column : kTableColumns) heading.append("<th>").append(column.heading).append("</th>");
+        out_.line(heading.append("</tr></thead>"));
+        out_.line("<tbody>");
+        for (const SummaryRow& row : rows_) {
+            std::string line = joined("<tr><td class=\"text\"><a href=\"#", row.id, "\">", mapTitle(row.map, row.entry),
+                                      "</a></td><td class=\"text\">", wad::formatName(row.format), "</td>");
+            if (!row.error.empty()) {
+                line.append(joined("<td class=\"text\" colspan=\"", std::to_string(std::size(kTableColumns)), "\">",
+                                   wad::htmlEscaped(row.error), "</td>"));
+            } else {
+                for (const int32_t value : row.values)
+                    line.append("<td>").append(std::to_string(value)).append("</td>");
+            }
+            out_.line(line.append("</tr>"));
+        }
+        out_.line("</tbody>");
+        std::string totals = "<tfoot><tr><th colspan=\"2\">Total</th>";
+        for (const int32_t value : totals_) totals.append("<td>").append(std::to_string(value)).append("</td>");
+        out_.line(totals.append("</tr></tfoot>"));
+        out_.line("</table>");
+        if (!notes_.empty()) {
+            out_.line("<ul class=\"notes\">");
+            for (const std::string& note : notes_) out_.line(joined("<li>", wad::htmlEscaped(note), "</li>"));
+            out_.line("</ul>");
+        }
+        out_.line("</section>");
+    }
+
+    wad::ReportOutput& out_;
+    DocumentHead head_;
+    bool started_ = false;
+    std::string map_, entry_, id_;
+    wad::MapFormat format_ = wad::MapFormat::Doom;
+    MapPicture picture_;
+    bool drawn_ = false;
+    size_t pickers_ = 0;
+    SectionIds ids_;
+    std::vector<SummaryRow> rows_;
+    std::array<int32_t, std::size(kTableColumns)> totals_{};
+    std::vector<std::string> notes_;
+};
+
+}  // namespace
+
+std::unique_ptr<MapDocument> makeAtlasDocument(wad::ReportOutput& out, const DocumentHead& head) {
+    return std::make_unique<AtlasDocument>(out, head);
+}
+
+}  // namespace korva

@@ -1,0 +1,214 @@
+#include "MapPicture.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "MapRecords.h"
+#include "Tally.h"
+#include "TextmapMap.h"
+#include "ThingKinds.h"
+#include "Udmf.h"
+
+namespace korva {
+
+namespace {
+
+// The records the tally has read already keep its sites; the geometry has
+// sites of its own.
+constexpr wad::Site kThingsRecord = wad::programSite(0x0003, 0x0001);
+constexpr wad::Site kSectorsRecord = wad::programSite(0x0003, 0x0002);
+constexpr wad::Site kLinedefsRecord = wad::programSite(0x0003, 0x0003);
+constexpr wad::Site kSidedefsRecord = wad::programSite(0x0003, 0x0004);
+constexpr wad::Site kVertexesRecord = wad::programSite(0x0003, 0x0005);
+
+// Widens the picture's bounds by a point.
+void widen(MapPicture& picture, double x, double y, bool& any) {
+    if (!any) {
+        any = true;
+        picture.minX = picture.maxX = x;
+        picture.minY = picture.maxY = y;
+        return;
+    }
+    picture.minX = std::min(picture.minX, x);
+    picture.maxX = std::max(picture.maxX, x);
+    picture.minY = std::min(picture.minY, y);
+    picture.maxY = std::max(picture.maxY, y);
+}
+
+// Sorts the lines into their kinds and gathers the secret sectors' bounds.
+// sector(side) is the sector a side's sidedef names, or -1.
+class LineSorter {
+public:
+    LineSorter(MapPicture& picture, uint32_t sectorCount)
+        : picture_(picture), bounds_(picture.secrets, sectorCount), secret_(sectorCount, false) {
+        for (const secrets::SecretSector& s : picture.secrets)
+            if (s.sector < sectorCount) secret_[s.sector] = true;
+    }
+
+    // A line between two vertices; a side without a sector is -1.
+    void line(double x1, double y1, double x2, double y2, int64_t front, int64_t back, bool twoSided) {
+        bool secret = false;
+        for (const int64_t sector : {front, back}) {
+            if (sector < 0 || static_cast<uint64_t>(sector) >= secret_.size()) continue;
+            const auto s = static_cast<uint32_t>(sector);
+            bounds_.widen(s, x1, y1, x2, y2);
+            secret = secret || secret_[s];
+        }
+        const LineKind kind = secret ? LineKind::Secret : twoSided ? LineKind::TwoSided : LineKind::OneSided;
+        picture_.lines[static_cast<size_t>(kind)].push_back({x1, y1, x2, y2});
+        widen(picture_, x1, y1, any_);
+        widen(picture_, x2, y2, any_);
+        picture_.drawable = true;
+    }
+
+    void finish() {
+        bounds_.setCentres(picture_.secrets);
+        for (const ThingMark& mark : picture_.marks) widen(picture_, mark.x, mark.y, any_);
+    }
+
+private:
+    MapPicture& picture_;
+    secrets::SectorBounds bounds_;
+    std::vector<bool> secret_;
+    bool any_ = false;
+};
+
+// The skills of a binary thing's flags: bit 1 is skills 1 and 2, bit 2
+// skill 3, bit 4 skills 4 and 5.
+uint8_t binarySkills(uint16_t flags) {
+    return static_cast<uint8_t>(((flags & kFlagEasy) ? 0b00011 : 0) | ((flags & kFlagMedium) ? 0b00100 : 0) |
+                                ((flags & kFlagUltraViolence) ? 0b11000 : 0));
+}
+
+void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, MapPicture& picture) {
+    const wad::MapRecordLayouts& layouts = wad::recordLayouts(map.format);
+    const bool hexen = map.format == wad::MapFormat::Hexen;
+    uint32_t index = 0;
+    secrets::forEachRecord(file, map.entry, layouts.things.size, kThingsRecord, [&](const uint8_t* r) {
+        const wad::ThingRecord thing = wad::decodeThing(layouts.things, r);
+        const uint8_t kind = kindOfThingType(thing.type);
+        if (kind != kNoKind) {
+            const bool multiplayerOnly =
+                hexen ? (thing.flags & kHexenFlagSingle) == 0 : (thing.flags & kFlagNetgameOnly) != 0;
+            picture.marks.push_back({index, kind, thing.x, thing.y, binarySkills(thing.flags), multiplayerOnly});
+        }
+        ++index;
+    });
+
+    uint32_t sectorCount = 0;
+    if (const wad::DirectoryEntry* sectors = map.run.find(wad::MapLump::Sectors)) {
+        const int32_t records = secrets::scanSectors(file, *sectors, map.format, secrets::secretTest(rule, map.format),
+                                                     kSectorsRecord, [&](uint32_t sector, uint16_t special) {
+                                                         picture.secrets.push_back({sector, special, {}, {}});
+                                                     });
+        sectorCount = static_cast<uint32_t>(std::max(records, 0));
+    }
+
+    LineSorter sorter(picture, sectorCount);
+    const wad::DirectoryEntry* linedefs = map.run.find(wad::MapLump::Linedefs);
+    const wad::DirectoryEntry* sidedefs = map.run.find(wad::MapLump::Sidedefs);
+    const wad::DirectoryEntry* vertexes = map.run.find(wad::MapLump::Vertexes);
+    if (linedefs != nullptr && sidedefs != nullptr && vertexes != nullptr) {
+        std::vector<wad::VertexRecord> vertices;
+        secrets::forEachRecord(file, *vertexes, layouts.vertexes.size, kVertexesRecord,
+                               [&](const uint8_t* r) { vertices.push_back(wad::decodeVertex(layouts.vertexes, r)); });
+        std::vector<uint16_t> sideSectors;
+        secrets::forEachRecord(file, *sidedefs, layouts.sidedefs.size, kSidedefsRecord, [&](const uint8_t* r) {
+            sideSectors.push_back(wad::decodeSidedefSector(layouts.sidedefs, r));
+        });
+        constexpr uint16_t kNoSidedef = 0xFFFF;
+        const auto sectorOf = [&](uint16_t side) -> int64_t {
+            return side == kNoSidedef || side >= sideSectors.size() ? -1 : sideSectors[side];
+        };
+        secrets::forEachRecord(file, *linedefs, layouts.linedefs.size, kLinedefsRecord, [&](const uint8_t* r) {
+            const wad::LinedefRecord line = wad::decodeLinedef(layouts.linedefs, r);
+            if (line.v1 >= vertices.size() || line.v2 >= vertices.size()) return;
+            const wad::VertexRecord a = vertices[line.v1], b = vertices[line.v2];
+            sorter.line(a.x, a.y, b.x, b.y, sectorOf(line.front), sectorOf(line.back), line.back != kNoSidedef);
+        });
+    }
+    sorter.finish();
+}
+
+// The thing blocks of a TEXTMAP: the marks of the counted kinds.
+constexpr std::string_view kThingKeys[] = {"type",   "skill1", "skill2", "skill3", "skill4",
+                                           "skill5", "single", "x",      "y"};
+enum ThingKey : size_t { KeyType, KeySkill1, KeySingle = KeySkill1 + 5, KeyX, KeyY };
+constexpr wad::UdmfBlockKeys kThingBlock[] = {{"thing", kThingKeys}};
+
+class TextmapMarks final : public wad::UdmfHandler {
+public:
+    explicit TextmapMarks(std::vector<ThingMark>& marks) : marks_(marks) {}
+
+    void beginBlock(size_t) override { thing_ = {}, type_ = 0, single_ = false; }
+
+    void value(size_t, size_t key, const wad::UdmfValue& value) override {
+        const bool isTrue = value.kind == wad::UdmfValue::Kind::Boolean && value.boolean;
+        if (key == KeyType) {
+            type_ = value.kind == wad::UdmfValue::Kind::Integer ? value.integer : 0;
+        } else if (key - KeySkill1 < 5) {
+            const auto bit = static_cast<uint8_t>(1u << (key - KeySkill1));
+            thing_.skills = static_cast<uint8_t>(isTrue ? thing_.skills | bit : thing_.skills & ~bit);
+        } else if (key == KeySingle) {
+            single_ = isTrue;
+        } else if (key == KeyX) {
+            thing_.x = thingCoordinate(value);
+        } else {
+            thing_.y = thingCoordinate(value);
+        }
+    }
+
+    void endBlock(size_t) override {
+        thing_.index = count_++;
+        thing_.kind = type_ < 0 ? kNoKind : kindOfThingType(static_cast<uint32_t>(type_));
+        thing_.multiplayerOnly = !single_;
+        if (thing_.kind != kNoKind) marks_.push_back(thing_);
+    }
+
+private:
+    std::vector<ThingMark>& marks_;
+    ThingMark thing_;
+    int32_t type_ = 0;
+    bool single_ = false;
+    uint32_t count_ = 0;
+};
+
+void readTextmap(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, MapPicture& picture) {
+    const secrets::TextmapSectors text = secrets::readTextmapSectors(file, map.entry, true, true, nullptr);
+    if (!text.result.valid) return;
+    TextmapMarks marks(picture.marks);
+    if (!wad::readUdmf(file, map.entry, kThingBlock, marks).valid) return;
+    picture.secrets = secrets::textmapSecrets(text, rule);
+
+    LineSorter sorter(picture, text.sectors);
+    const auto sectorOf = [&](int32_t side) -> int64_t {
+        if (side < 0 || static_cast<size_t>(side) >= text.sidedefSectors.size()) return -1;
+        return text.sidedefSectors[static_cast<size_t>(side)];
+    };
+    const auto vertex = [&](int32_t v) -> const secrets::TextmapSectors::Vertex* {
+        if (v < 0 || static_cast<size_t>(v) >= text.vertices.size()) return nullptr;
+        const secrets::TextmapSectors::Vertex& found = text.vertices[static_cast<size_t>(v)];
+        return found.usable ? &found : nullptr;
+    };
+    for (const secrets::TextmapSectors::Linedef& line : text.linedefs) {
+        const secrets::TextmapSectors::Vertex* a = vertex(line.v1);
+        const secrets::TextmapSectors::Vertex* b = vertex(line.v2);
+        if (a == nullptr || b == nullptr) continue;
+        sorter.line(a->x, a->y, b->x, b->y, sectorOf(line.front), sectorOf(line.back), line.back >= 0);
+    }
+    sorter.finish();
+}
+
+}  // namespace
+
+MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule) {
+    MapPicture picture;
+    if (map.format == wad::MapFormat::Udmf)
+        readTextmap(file, map, rule, picture);
+    else
+        readBinary(file, map, rule, picture);
+    return picture;
+}
+
+}  // namespace korva
