@@ -21,6 +21,9 @@ demo: build
 	$(BUILD)/korva samples/sample.wad /D5
 	$(BUILD)/korva samples/sample.wad /Mmap02 /F3001
 	$(BUILD)/talmorix samples/sample.wad
+	$(BUILD)/make_atlas_wad $(BUILD)/atlas.wad
+	$(BUILD)/korva $(BUILD)/atlas.wad /Ohtml /R$(BUILD)/sample-atlas.html
+	@echo "The atlas of $(BUILD)/atlas.wad: $(BUILD)/sample-atlas.html"
 
 clean:
 	rm -rf $(BUILD)

@@ -44,26 +44,28 @@ constexpr std::string_view kStyle[] = {
     ".pic .m{display:none;stroke:#000;stroke-width:0.5px;vector-effect:non-scaling-stroke}",
     ".k1:checked~.pic .s1,.k2:checked~.pic .s2,.k3:checked~.pic .s3,.k4:checked~.pic .s4,"
     ".k5:checked~.pic .s5{display:inline}",
-    ".pic .monster{fill:#e00000}",
-    ".pic .ammo{fill:#c88000}",
-    ".pic .health{fill:#00b040}",
-    ".pic .armor{fill:#3070c0}",
-    ".pic .powerup{fill:#00c0c0}",
-    ".pic .key-blue{fill:#0030ff}",
-    ".pic .key-red{fill:#ff2020}",
-    ".pic .key-yellow{fill:#ffd800}",
+    ".legend span{display:inline-block;margin-right:1em}",
+    ".legend i{display:inline-block;width:0.8em;height:0.8em;margin-right:0.3em;border:1px solid #000;"
+    "border-radius:50%}",
+    ".legend i.square{border-radius:0}",
+    ".legend i.line{height:0;border:0;border-top:3px solid #e000e0;border-radius:0;vertical-align:middle}",
 };
+
 constexpr std::string_view kHideMultiplayer = ".pic .net{display:none!important}";
 
-// The class of each mark kind (MarkKind order), and whether it is drawn
-// as a square (the keys) rather than a dot.
+// The class of each mark kind (MarkKind order), its colour, whether it is
+// drawn as a square (the keys) rather than a dot, and its legend.
 struct MarkStyle {
     std::string_view cssClass;
+    std::string_view colour;
     bool square;
+    std::string_view legend;
 };
 constexpr MarkStyle kMarkStyles[] = {
-    {"monster", false}, {"ammo", false},    {"health", false}, {"armor", false},
-    {"powerup", false}, {"key-blue", true}, {"key-red", true}, {"key-yellow", true},
+    {"monster", "#e00000", false, "monsters"},  {"ammo", "#c88000", false, "ammunition and weapons"},
+    {"health", "#00b040", false, "health"},     {"armor", "#3070c0", false, "armor"},
+    {"powerup", "#00c0c0", false, "power-ups"}, {"key-blue", "#0030ff", true, "blue keys"},
+    {"key-red", "#ff2020", true, "red keys"},   {"key-yellow", "#ffd800", true, "yellow keys"},
 };
 constexpr std::string_view kLineClasses[kLineKinds] = {"one", "two", "secret"};  // LineKind order
 constexpr LineKind kLineOrder[kLineKinds] = {LineKind::TwoSided, LineKind::OneSided, LineKind::Secret};
@@ -252,6 +254,10 @@ private:
         out_.line(joined("<title>Atlas of ", name, "</title>"));
         out_.line("<style>");
         for (const std::string_view rule : kStyle) out_.line(rule);
+        for (const MarkStyle& style : kMarkStyles) {
+            out_.line(joined(".pic .", style.cssClass, ",.legend .", style.cssClass, "{fill:", style.colour,
+                             ";background:", style.colour, "}"));
+        }
         if (!head_.settings.netgameThings) out_.line(kHideMultiplayer);
         out_.line("</style>");
         out_.line("</head>");
@@ -265,6 +271,12 @@ private:
         if (!s.startupHealthAmmo) about += "; no startup health and ammunition";
         about.append("; pain elementals as ").append(std::to_string(s.painElementalSouls)).append(" lost souls.</p>");
         out_.line(about);
+        std::string legend = "<p class=\"legend\">";
+        for (const MarkStyle& style : kMarkStyles)
+            legend.append(joined("<span><i class=\"", style.cssClass, style.square ? " square" : "", "\"></i>",
+                                 style.legend, "</span>"));
+        legend.append("<span><i class=\"line\"></i>the lines of secret sectors, with their numbers</span>");
+        out_.line(legend.append("</p>"));
         out_.line("<main class=\"atlas\">");
     }
 

@@ -719,4 +719,85 @@ TEST(WikiTables, ReadBackAsTheJson) {
     EXPECT_EQ(fs.standardErrorText(), crlf({"File BAD.WAD is not a valid WAD file."}));
 }
 
+// ---- the atlas ----
+
+struct HtmlCase {
+    std::string text;
+    std::string escaped;
+};
+
+class HtmlEscapeTest : public testing::TestWithParam<HtmlCase> {};
+
+TEST_P(HtmlEscapeTest, ReadsAsTheJsonReaderReadsTheName) {
+    EXPECT_EQ(wad::htmlEscaped(GetParam().text), GetParam().escaped);
+}
+
+const std::string kReplacement = "\xef\xbf\xbd";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HtmlEscapeTest,
+    testing::Values(HtmlCase{"<a&b>\"'", "&lt;a&amp;b&gt;&quot;&#39;"}, HtmlCase{"MAP01", "MAP01"},
+                    // UTF-8 as it is, from two to four bytes.
+                    HtmlCase{"\xc3\x9c\xe6\x97\xa5\xf0\x9f\x98\x80", "\xc3\x9c\xe6\x97\xa5\xf0\x9f\x98\x80"},
+                    // A byte of no sequence is the character of its value, as \u00DC is.
+                    HtmlCase{"\xdc"
+                             "BUNG",
+                             "\xc3\x9c"
+                             "BUNG"},
+                    HtmlCase{"\xff", "\xc3\xbf"}, HtmlCase{"\xed\xa0\x80", "\xc3\xad\xc2\xa0" + kReplacement},
+                    // What HTML does not allow in a document: controls and noncharacters.
+                    HtmlCase{"\t\n", "\t\n"}, HtmlCase{"\x01\r\x7f", kReplacement + kReplacement + kReplacement},
+                    HtmlCase{"\x85", kReplacement}, HtmlCase{"\xc2\x85", kReplacement},
+                    HtmlCase{"\xef\xbf\xbe\xef\xb7\x90", kReplacement + kReplacement},
+                    HtmlCase{"\xf4\x8f\xbf\xbf", kReplacement}));
+
+// The atlas reads the geometry of a map: a lump cut by the end of the file
+// is error 100 at a site of its own, after the part of the page written.
+TEST(Atlas, AGeometryLumpCutByTheEndIsError100) {
+    const GeometryMap map;
+    const std::map<std::string, std::string> sites = {
+        {"LINEDEFS", "0003:0003"}, {"SIDEDEFS", "0003:0004"}, {"VERTEXES", "0003:0005"}};
+    for (const auto& [lump, site] : sites) {
+        SCOPED_TRACE(lump);
+        WadBuilder b;
+        b.marker("MAP01").lump("THINGS", thingsLump({{32, 32, 0, 3001, 7}})).lump("SECTORS", sectorsLump(map.specials));
+        for (const char* other : {"LINEDEFS", "SIDEDEFS", "VERTEXES"}) {
+            if (lump == other) continue;
+            b.lump(other, std::string(other) == "LINEDEFS"   ? linedefsLump(map.lines)
+                          : std::string(other) == "SIDEDEFS" ? sidedefsLump(map.sidedefs)
+                                                             : map.vertexes);
+        }
+        const Bytes data = lump == "LINEDEFS"   ? linedefsLump(map.lines)
+                           : lump == "SIDEDEFS" ? sidedefsLump(map.sidedefs)
+                                                : map.vertexes;
+        Bytes wad = b.lump(lump, data).directoryFirst().build();
+        wad.resize(wad.size() - 3);
+        const ProgramRun r = korvaRun(wad, {"/Ohtml"});
+        EXPECT_EQ(r.status, 100);
+        EXPECT_EQ(r.out.substr(0, 17), "<!DOCTYPE html>\r\n");
+        EXPECT_EQ(r.out.find("<section"), std::string::npos);
+        // As for JSON: the failure line ends the output.
+        EXPECT_EQ(r.lines().back(), "Runtime error 100 at " + site + ".");
+    }
+}
+
+// The page does not depend on how the file's reads are cut.
+TEST(Atlas, TheSamePageWhateverTheReads) {
+    const GeometryMap map;
+    const std::string text =
+        "namespace = \"zdoom\";\nthing { type = 3001; x = 1.5; y = -2; skill3 = true; single = true; }\n"
+        "vertex { x = 0; y = 0; }\nvertex { x = 100.25; y = -3; }\nvertex { x = 7; y = 9.75; }\n"
+        "sidedef { sector = 0; }\nsidedef { sector = 1; }\n"
+        "linedef { v1 = 0; v2 = 1; sidefront = 0; }\nlinedef { v1 = 1; v2 = 2; sidefront = 0; sideback = 1; }\n"
+        "sector { special = 1024; }\nsector { }\n";
+    for (const Bytes& wad :
+         {map.build(false), map.build(true),
+          WadBuilder().marker("MAP01").lump("TEXTMAP", textLump(text)).lump("ENDMAP").build()}) {
+        const ProgramRun whole = runProgram(korva::runKorva, wad, {"/Ohtml", "/Czdoom"});
+        EXPECT_EQ(whole.status, 0);
+        EXPECT_NE(whole.out.find("<svg"), std::string::npos);
+        EXPECT_EQ(runProgram(korva::runKorva, wad, {"/Ohtml", "/Czdoom"}, 7).out, whole.out);
+    }
+}
+
 }  // namespace
