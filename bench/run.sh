@@ -79,6 +79,10 @@ freedoom=/usr/share/games/doom/freedoom2.wad
 if [ -f "$freedoom" ]; then
     bench freedoom2.wad "$freedoom" "$build/korva" "$freedoom" /D5
     bench freedoom2.wad "$freedoom" "$build/talmorix" "$freedoom"
+    # The atlas of its 32 maps: under 300 ms and 8 MB.
+    bench freedoom2.wad "$freedoom" "$build/korva" "$freedoom" /Ohtml
+    atlas_ms=$last_median
+    atlas_bytes=$("$build/korva" "$freedoom" /Ohtml | wc -c)
     # PK3s of 300 Freedoom maps: the deflated one against unzip -p, the
     # stored one against cat.
     if [ ! -f "$scratch/maps-stored.pk3" ]; then
@@ -95,4 +99,8 @@ if [ -f "$freedoom" ]; then
 fi
 echo
 awk -v t="$tiny" 'BEGIN { printf "tiny.wad: %.2f microseconds per map (200,000 maps, a /D5 report each)\n", t / 200000 }'
+if [ -n "${atlas_ms:-}" ]; then
+    awk -v t="$atlas_ms" -v b="$atlas_bytes" \
+        'BEGIN { printf "freedoom2.wad /Ohtml: %.1f ms (bar 300), %d bytes (bar 8000000)\n", t / 1000, b }'
+fi
 echo "cores: $(nproc)"

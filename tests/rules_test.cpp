@@ -790,9 +790,8 @@ TEST(Atlas, TheSamePageWhateverTheReads) {
         "sidedef { sector = 0; }\nsidedef { sector = 1; }\n"
         "linedef { v1 = 0; v2 = 1; sidefront = 0; }\nlinedef { v1 = 1; v2 = 2; sidefront = 0; sideback = 1; }\n"
         "sector { special = 1024; }\nsector { }\n";
-    for (const Bytes& wad :
-         {map.build(false), map.build(true),
-          WadBuilder().marker("MAP01").lump("TEXTMAP", textLump(text)).lump("ENDMAP").build()}) {
+    for (const Bytes& wad : {map.build(false), map.build(true),
+                             WadBuilder().marker("MAP01").lump("TEXTMAP", textLump(text)).lump("ENDMAP").build()}) {
         const ProgramRun whole = runProgram(korva::runKorva, wad, {"/Ohtml", "/Czdoom"});
         EXPECT_EQ(whole.status, 0);
         EXPECT_NE(whole.out.find("<svg"), std::string::npos);
