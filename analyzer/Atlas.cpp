@@ -92,16 +92,20 @@ constexpr FigureRow kFigureRows[] = {
 constexpr double kMargin = 64.0;
 
 // A coordinate in the SVG: an integer as it is, any other value to two
-// decimals without trailing zeros.
+// decimals without trailing zeros, and a value of 10^15 or more in
+// exponent form.
 void appendNumber(std::string& text, double value) {
     char digits[64];
     std::to_chars_result printed{};
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+    const bool large = !(std::fabs(value) < 1e15);
+    if (large)
+        printed = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 12);
+    else if (value == std::trunc(value))
         printed = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
     else
         printed = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
     std::string_view number(digits, static_cast<size_t>(printed.ptr - digits));
-    if (number.find('.') != std::string_view::npos) {
+    if (!large && number.find('.') != std::string_view::npos) {
         while (number.back() == '0') number.remove_suffix(1);
         if (number.back() == '.') number.remove_suffix(1);
     }

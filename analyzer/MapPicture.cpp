@@ -1,6 +1,7 @@
 #include "MapPicture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -48,6 +49,8 @@ public:
 
     // A line between two vertices; a side without a sector is -1.
     void line(double x1, double y1, double x2, double y2, int64_t front, int64_t back, bool twoSided) {
+        // A UDMF coordinate too large for a double is no place to draw.
+        if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
         bool secret = false;
         for (const int64_t sector : {front, back}) {
             if (sector < 0 || static_cast<uint64_t>(sector) >= secret_.size()) continue;

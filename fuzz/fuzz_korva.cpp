@@ -1,7 +1,9 @@
 // korva over arbitrary WAD bytes.  The first five bytes choose the switches
-// and, optionally, one file operation that fails; the rest is the WAD file.
+// and, optionally, one file operation that fails (else the fifth byte
+// chooses the output form); the rest is the WAD file.
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[3] & 0x20) arguments.push_back("/T");
     static const char* const kRules[] = {"/Cdoom", "/Cboom", "/Czdoom", "/Cnone"};
     arguments.push_back(kRules[data[3] >> 6]);
+    static const char* const kForms[] = {"", "/Ojson", "/Ocsv", "/Owiki", "/Omarkdown", "/Ohtml"};
+    const std::string form = (flags & 128) ? "" : kForms[data[4] % std::size(kForms)];
+    if (!form.empty()) arguments.push_back(form);
 
     wadtest::MemoryFileSystem fs;
     fs.addFile("f.wad", std::vector<uint8_t>(data + 5, data + size));
@@ -34,7 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int status = korva::runKorva(arguments, fs);
     // A failed write to standard output may take the failure line with it.
     if (fuzzcheck::failedOnStandardOutput(fs, (flags & 128) ? data[4] : 0)) return 0;
+    // A document keeps its messages (no WAD, a refused switch) on standard
+    // error, and goes to the report file with /R.
+    if (!form.empty() && fs.standardOutputText().empty()) {
+        if (status != 1 && status != 3 && !(status == 0 && (flags & 16)))
+            fuzzcheck::broken("no document, and no message status", "");
+        return 0;
+    }
     fuzzcheck::checkRun(status, fs.standardOutputText());
-    if (!(flags & 128) && status != 0 && status != 100) fuzzcheck::broken("unexpected status", fs.standardOutputText());
+    if (!(flags & 128) && status != 0 && status != 100 && !(status == 1 && !form.empty()))
+        fuzzcheck::broken("unexpected status", fs.standardOutputText());
     return 0;
 }

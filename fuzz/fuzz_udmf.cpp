@@ -57,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzcheck::broken("korva depends on the read size", korvaWhole.out);
     if (run(talmorix::runTalmorix, talmorixArguments, wad, chunk).out != talmorixWhole.out)
         fuzzcheck::broken("talmorix depends on the read size", talmorixWhole.out);
+    // The atlas reads the geometry blocks as well.
+    const std::vector<std::string> atlasArguments = {"f.wad", "/Ohtml", "/Czdoom"};
+    const Outcome atlasWhole = run(korva::runKorva, atlasArguments, wad, SIZE_MAX);
+    if (atlasWhole.status != 0) fuzzcheck::broken("a whole text failed in the atlas", atlasWhole.out);
+    if (run(korva::runKorva, atlasArguments, wad, chunk).out != atlasWhole.out)
+        fuzzcheck::broken("the atlas depends on the read size", atlasWhole.out);
 
     const size_t keep = text.size() * data[1] / 255;
     wad.resize(wad.size() - (text.size() - keep));

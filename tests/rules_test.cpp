@@ -799,4 +799,21 @@ TEST(Atlas, TheSamePageWhateverTheReads) {
     }
 }
 
+// Coordinates that no map has: the picture keeps numbers an SVG reader
+// reads, and a vertex beyond the doubles draws no line.
+TEST(Atlas, HugeUdmfCoordinates) {
+    const std::string text =
+        "vertex { x = 0; y = 0; }\nvertex { x = 1.0e300; y = -0.001; }\nvertex { x = 1.0e999; y = 5; }\n"
+        "vertex { x = 123456789012345678.0; y = 2.5; }\nsidedef { sector = 0; }\nsector { special = 9; }\n"
+        "linedef { v1 = 0; v2 = 1; sidefront = 0; }\nlinedef { v1 = 0; v2 = 2; sidefront = 0; }\n"
+        "linedef { v1 = 0; v2 = 3; sidefront = 0; }\n";
+    const Bytes wad = WadBuilder().marker("MAP01").lump("TEXTMAP", textLump(text)).lump("ENDMAP").build();
+    const ProgramRun r = korvaRun(wad, {"/Ohtml"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("inf"), std::string::npos);
+    EXPECT_EQ(r.out.find("nan\""), std::string::npos);
+    EXPECT_NE(r.out.find("viewBox=\"-64 -66.5 1e+300 130.5\""), std::string::npos);
+    EXPECT_NE(r.out.find("<path class=\"secret\" d=\"M0 0L1e+300 0M0 0L1.23456789012e+17 -2.5\"/>"), std::string::npos);
+}
+
 }  // namespace
