@@ -67,6 +67,7 @@ constexpr MarkStyle kMarkStyles[] = {
     {"powerup", "#00c0c0", false, "power-ups"}, {"key-blue", "#0030ff", true, "blue keys"},
     {"key-red", "#ff2020", true, "red keys"},   {"key-yellow", "#ffd800", true, "yellow keys"},
 };
+static_assert(std::size(kMarkStyles) == static_cast<size_t>(MarkKind::YellowKey) + 1);
 constexpr std::string_view kLineClasses[kLineKinds] = {"one", "two", "secret"};  // LineKind order
 constexpr LineKind kLineOrder[kLineKinds] = {LineKind::TwoSided, LineKind::OneSided, LineKind::Secret};
 

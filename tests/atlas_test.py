@@ -33,6 +33,7 @@ MODE = sys.argv[2] if len(sys.argv) > 2 else "page"
 PNG_OUT = sys.argv[3] if len(sys.argv) > 3 else None
 KORVA = os.path.join(BUILD, "korva")
 TALMORIX = os.path.join(BUILD, "talmorix")
+FREEDOOM1 = "/usr/share/games/doom/freedoom1.wad"
 FREEDOOM2 = "/usr/share/games/doom/freedoom2.wad"
 SVG_NS = "{http://www.w3.org/2000/svg}"
 
@@ -256,8 +257,11 @@ class AtlasPage(unittest.TestCase):
         yield self.wad, ["/Czdoom", "/P3"]
         yield self.wad, ["/Cboom", "/A", "/I"]
         yield self.pk3, []
+        for real in (FREEDOOM2, FREEDOOM1):
+            if os.path.exists(real):
+                yield real, []
         if os.path.exists(FREEDOOM2):
-            yield FREEDOOM2, []
+            yield FREEDOOM2, ["/N", "/Cboom"]
 
     def check_page(self, path, switches):
         page = atlas(path, *switches)
