@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +19,10 @@ namespace korva {
 
 namespace {
 
-// The page's style: the summary is written last, once every map's figures
-// are known, and shown first.  A mark is shown when the radio input of one
-// of its skills is checked; multiplayer-only things only with /N.
+// The page's style.  A mark is shown when the radio input of one of its
+// skills is checked; multiplayer-only things only with /N.
 constexpr std::string_view kStyle[] = {
     "body{font-family:sans-serif;margin:1em 2em;color:#202020;background:#fff}",
-    "main.atlas{display:flex;flex-direction:column}",
-    ".summary{order:-1}",
     "table{border-collapse:collapse;margin:0.5em 0}",
     "th,td{border:1px solid #c8c8c8;padding:0.15em 0.5em}",
     "td{text-align:right}",
@@ -133,8 +130,9 @@ std::string skillsText(uint8_t skills) {
 }
 
 // An id for a map's section: "map-" and the name, with every character but
-// letters, digits, "-", "_" and "." as "_"; a name met before gets "-2",
-// "-3" and so on.
+// letters, digits, "-", "_" and "." as "_"; a name met before gets "~2",
+// "~3" and so on, which no name gives.  Both walks of the file make the
+// same ids in the same order.
 class SectionIds {
 public:
     std::string next(std::string_view name) {
@@ -145,22 +143,32 @@ public:
             id += plain ? c : '_';
         }
         if (id == "map-") id += "_";
-        std::string unique = id;
-        for (int n = 2; used_.count(unique) != 0; ++n) unique = id + "-" + std::to_string(n);
-        used_.insert(unique);
-        return unique;
+        const uint32_t seen = seen_[id]++;
+        if (seen > 0) id.append("~").append(std::to_string(seen + 1));
+        return id;
     }
+    void clear() { seen_.clear(); }
 
 private:
-    std::set<std::string> used_;
+    std::map<std::string, uint32_t> seen_;  // by name as written in the id
 };
 
+// The first walk writes the summary table, a row as each map is tallied;
+// the second writes each map's section.
 class AtlasDocument final : public MapDocument {
 public:
     AtlasDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
 
     SkillSet skillSet() const override { return SkillSet::EverySkill; }
     bool wantsTallies() const override { return true; }
+    int walks() const override { return 2; }
+    void beginWalk(int walk) override {
+        if (walk == 1) return;
+        start();
+        endSummary();
+        summary_ = false;
+        ids_.clear();
+    }
     // The page keeps standard output to itself: its messages go to
     // standard error.
     void notWad() override { wad::writeNotWadError(out_, head_.wad); }
@@ -169,9 +177,11 @@ public:
     void mapMarker(const std::string&) override {}
     void archiveOpened(uint64_t) override { head_.wad = head_.archive; }
     void entrySkipped(const std::string& entry, const std::string& reason) override {
-        notes_.push_back("Skipped " + entry + ": " + reason + ".");
+        if (summary_) notes_.push_back("Skipped " + entry + ": " + reason + ".");
     }
-    void entryDamaged(const std::string& entry) override { notes_.push_back("The data of " + entry + " is damaged."); }
+    void entryDamaged(const std::string& entry) override {
+        if (summary_) notes_.push_back("The data of " + entry + " is damaged.");
+    }
 
     void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) override {
         start();
@@ -180,37 +190,49 @@ public:
         entry_ = entry;
         id_ = ids_.next(map);
         picture_ = MapPicture();
-        drawn_ = false;
+        drawFile_ = nullptr;
     }
     void found(uint32_t, int32_t, int32_t) override {}
 
     void drawMap(wad::WadFile& file, const wad::MapDescription& map) override {
+        if (summary_) return;
         picture_ = readMapPicture(file, map, head_.settings.rule);
-        drawn_ = true;
+        // The marks are read again as the picture is written, after the figures.
+        drawFile_ = &file;
+        drawMap_ = map;
     }
 
     void endMap(int32_t records, std::span<const SkillFigures> skills) override {
-        SummaryRow row{map_, entry_, id_, format_, {}, {}};
-        for (size_t c = 0; c < std::size(kTableColumns); ++c) {
-            row.values[c] = skills[static_cast<size_t>(kTableColumns[c].skill - 1)].*kTableColumns[c].value;
-            totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row.values[c]));
+        if (summary_) {
+            std::array<int32_t, std::size(kTableColumns)> row{};
+            for (size_t c = 0; c < std::size(kTableColumns); ++c) {
+                row[c] = skills[static_cast<size_t>(kTableColumns[c].skill - 1)].*kTableColumns[c].value;
+                totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row[c]));
+            }
+            std::string line = summaryRowStart();
+            for (const int32_t value : row) line.append("<td>").append(std::to_string(value)).append("</td>");
+            out_.line(line.append("</tr>"));
+            return;
         }
-        rows_.push_back(std::move(row));
-
         beginSection(records);
         writeFigures(skills);
-        if (drawn_ && picture_.drawable) {
+        if (drawFile_ != nullptr && picture_.drawable) {
             writeSkillPicker();
-            writePicture();
+            writePicture(*drawFile_, drawMap_);
         } else {
             out_.line("<p class=\"nopicture\">No picture: the map has no usable LINEDEFS, SIDEDEFS and VERTEXES.</p>");
         }
         out_.line("</section>");
         picture_ = MapPicture();
+        drawFile_ = nullptr;
     }
 
     void invalidMap(int32_t records, const std::string& error) override {
-        rows_.push_back({map_, entry_, id_, format_, error, {}});
+        if (summary_) {
+            out_.line(joined(summaryRowStart(), "<td class=\"text\" colspan=\"",
+                             std::to_string(std::size(kTableColumns)), "\">", wad::htmlEscaped(error), "</td></tr>"));
+            return;
+        }
         beginSection(records);
         out_.line(joined("<p class=\"error\">", wad::htmlEscaped(error), "</p>"));
         out_.line("</section>");
@@ -218,7 +240,7 @@ public:
 
     void finish() override {
         start();
-        writeSummary();
+        if (summary_) endSummary();
         out_.line("</main>");
         out_.line(joined("<footer><p>", wad::htmlEscaped(banner()), "</p></footer>"));
         out_.line("</body>");
@@ -226,13 +248,6 @@ public:
     }
 
 private:
-    struct SummaryRow {
-        std::string map, entry, id;
-        wad::MapFormat format;
-        std::string error;  // an invalid TEXTMAP's message, in place of the figures
-        std::array<int32_t, std::size(kTableColumns)> values;
-    };
-
     template <typename... Pieces>
     static std::string joined(const Pieces&... pieces) {
         std::string text;
@@ -241,9 +256,10 @@ private:
     }
 
     // The map's name as the headings show it, with a PK3 entry.
-    std::string mapTitle(const std::string& map, const std::string& entry) const {
-        std::string title = wad::htmlEscaped(map);
-        if (!entry.empty()) title.append(" <span class=\"entry\">(").append(wad::htmlEscaped(entry)).append(")</span>");
+    std::string mapTitle() const {
+        std::string title = wad::htmlEscaped(map_);
+        if (!entry_.empty())
+            title.append(" <span class=\"entry\">(").append(wad::htmlEscaped(entry_)).append(")</span>");
         return title;
     }
 
@@ -282,12 +298,40 @@ private:
                                  style.legend, "</span>"));
         legend.append("<span><i class=\"line\"></i>the lines of secret sectors, with their numbers</span>");
         out_.line(legend.append("</p>"));
-        out_.line("<main class=\"atlas\">");
+        out_.line("<main>");
+        out_.line("<section class=\"summary\" id=\"summary\">");
+        out_.line("<h2>Maps</h2>");
+        out_.line("<table class=\"maps\">");
+        std::string heading = "<thead><tr><th>Map</th><th>Format</th>";
+        for (const TableColumn& column : kTableColumns) heading.append("<th>").append(column.heading).append("</th>");
+        out_.line(heading.append("</tr></thead>"));
+        out_.line("<tbody>");
+    }
+
+    // A summary row up to its figures: the map, linking to its section, and its format.
+    std::string summaryRowStart() const {
+        return joined("<tr><td class=\"text\"><a href=\"#", id_, "\">", mapTitle(), "</a></td><td class=\"text\">",
+                      wad::formatName(format_), "</td>");
+    }
+
+    void endSummary() {
+        out_.line("</tbody>");
+        std::string totals = "<tfoot><tr><th colspan=\"2\">Total</th>";
+        for (const int32_t value : totals_) totals.append("<td>").append(std::to_string(value)).append("</td>");
+        out_.line(totals.append("</tr></tfoot>"));
+        out_.line("</table>");
+        if (!notes_.empty()) {
+            out_.line("<ul class=\"notes\">");
+            for (const std::string& note : notes_) out_.line(joined("<li>", wad::htmlEscaped(note), "</li>"));
+            out_.line("</ul>");
+        }
+        out_.line("</section>");
+        notes_.clear();
     }
 
     void beginSection(int32_t records) {
         out_.line(joined("<section class=\"map\" id=\"", id_, "\">"));
-        out_.line(joined("<h2>", mapTitle(map_, entry_), "</h2>"));
+        out_.line(joined("<h2>", mapTitle(), "</h2>"));
         out_.line(joined("<p class=\"about\">", wad::formatName(format_), " format, ", std::to_string(records),
                          records == 1 ? " thing" : " things", "</p>"));
     }
@@ -322,7 +366,7 @@ private:
         out_.line(line);
     }
 
-    void writePicture() {
+    void writePicture(wad::WadFile& file, const wad::MapDescription& map) {
         const MapPicture& p = picture_;
         const double width = p.maxX - p.minX + 2 * kMargin;
         const double height = p.maxY - p.minY + 2 * kMargin;
@@ -356,7 +400,7 @@ private:
         }
 
         const double radius = std::max(12.0, std::round(extent / 160.0));
-        for (const ThingMark& mark : p.marks) writeMark(mark, radius);
+        forEachThingMark(file, map, [&](const ThingMark& mark) { writeMark(mark, radius); });
 
         const double fontSize = std::max(48.0, std::round(extent / 60.0));
         for (const secrets::SecretSector& secret : p.secrets) {
@@ -405,51 +449,19 @@ private:
         out_.line(text);
     }
 
-    void writeSummary() {
-        out_.line("<section class=\"summary\" id=\"summary\">");
-        out_.line("<h2>Maps</h2>");
-        out_.line("<table class=\"maps\">");
-        std::string heading = "<thead><tr><th>Map</th><th>Format</th>";
-        for (const TableColumn& column : kTableColumns) heading.append("<th>").append(column.heading).append("</th>");
-        out_.line(heading.append("</tr></thead>"));
-        out_.line("<tbody>");
-        for (const SummaryRow& row : rows_) {
-            std::string line = joined("<tr><td class=\"text\"><a href=\"#", row.id, "\">", mapTitle(row.map, row.entry),
-                                      "</a></td><td class=\"text\">", wad::formatName(row.format), "</td>");
-            if (!row.error.empty()) {
-                line.append(joined("<td class=\"text\" colspan=\"", std::to_string(std::size(kTableColumns)), "\">",
-                                   wad::htmlEscaped(row.error), "</td>"));
-            } else {
-                for (const int32_t value : row.values)
-                    line.append("<td>").append(std::to_string(value)).append("</td>");
-            }
-            out_.line(line.append("</tr>"));
-        }
-        out_.line("</tbody>");
-        std::string totals = "<tfoot><tr><th colspan=\"2\">Total</th>";
-        for (const int32_t value : totals_) totals.append("<td>").append(std::to_string(value)).append("</td>");
-        out_.line(totals.append("</tr></tfoot>"));
-        out_.line("</table>");
-        if (!notes_.empty()) {
-            out_.line("<ul class=\"notes\">");
-            for (const std::string& note : notes_) out_.line(joined("<li>", wad::htmlEscaped(note), "</li>"));
-            out_.line("</ul>");
-        }
-        out_.line("</section>");
-    }
-
     wad::ReportOutput& out_;
     DocumentHead head_;
     bool started_ = false;
+    bool summary_ = true;  // the first walk
     std::string map_, entry_, id_;
     wad::MapFormat format_ = wad::MapFormat::Doom;
     MapPicture picture_;
-    bool drawn_ = false;
+    wad::WadFile* drawFile_ = nullptr;
+    wad::MapDescription drawMap_;
     size_t pickers_ = 0;
     SectionIds ids_;
-    std::vector<SummaryRow> rows_;
     std::array<int32_t, std::size(kTableColumns)> totals_{};
-    std::vector<std::string> notes_;
+    std::vector<std::string> notes_;  // the skipped and damaged entries of a PK3
 };
 
 }  // namespace

@@ -22,6 +22,11 @@ public:
     virtual SkillSet skillSet() const = 0;
     virtual bool wantsTallies() const = 0;
 
+    // The walks of the WAD file the document needs (the atlas writes its
+    // summary in a first one), each begun with beginWalk(1, 2, ...).
+    virtual int walks() const { return 1; }
+    virtual void beginWalk(int /*walk*/) {}
+
     // The walk's events (see wad::WalkEvents).
     virtual void notWad() = 0;
     virtual void wadIdentified() = 0;

@@ -105,8 +105,11 @@ int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileS
     // Under zdoom, maps are found as the ZDoom family finds them.
     const wad::MarkerRule markers =
         head.settings.rule == secrets::Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic;
-    if (!walker.run(wadArgument, wad::makeLumpName("THINGS"), analysis, markers))
-        return structured ? wad::kStatusNotWad : 0;
+    for (int walk = 1; walk <= document->walks(); ++walk) {
+        document->beginWalk(walk);
+        if (!walker.run(wadArgument, wad::makeLumpName("THINGS"), analysis, markers))
+            return structured ? wad::kStatusNotWad : 0;
+    }
     document->finish();
     return 0;
 }

@@ -65,9 +65,11 @@ public:
         picture_.drawable = true;
     }
 
-    void finish() {
+    // The bounds of the marks widen the picture's; the centres are set.
+    void finish(wad::WadFile& file, const wad::MapDescription& map) {
         bounds_.setCentres(picture_.secrets);
-        for (const ThingMark& mark : picture_.marks) widen(picture_, mark.x, mark.y, any_);
+        if (!picture_.drawable) return;
+        forEachThingMark(file, map, [&](const ThingMark& mark) { widen(picture_, mark.x, mark.y, any_); });
     }
 
 private:
@@ -84,7 +86,8 @@ uint8_t binarySkills(uint16_t flags) {
                                 ((flags & kFlagUltraViolence) ? 0b11000 : 0));
 }
 
-void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, MapPicture& picture) {
+void binaryMarks(wad::WadFile& file, const wad::MapDescription& map,
+                 const std::function<void(const ThingMark&)>& mark) {
     const wad::MapRecordLayouts& layouts = wad::recordLayouts(map.format);
     const bool hexen = map.format == wad::MapFormat::Hexen;
     uint32_t index = 0;
@@ -94,11 +97,14 @@ void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rul
         if (kind != kNoKind) {
             const bool multiplayerOnly =
                 hexen ? (thing.flags & kHexenFlagSingle) == 0 : (thing.flags & kFlagNetgameOnly) != 0;
-            picture.marks.push_back({index, kind, thing.x, thing.y, binarySkills(thing.flags), multiplayerOnly});
+            mark({index, kind, thing.x, thing.y, binarySkills(thing.flags), multiplayerOnly});
         }
         ++index;
     });
+}
 
+void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, MapPicture& picture) {
+    const wad::MapRecordLayouts& layouts = wad::recordLayouts(map.format);
     uint32_t sectorCount = 0;
     if (const wad::DirectoryEntry* sectors = map.run.find(wad::MapLump::Sectors)) {
         const int32_t records = secrets::scanSectors(file, *sectors, map.format, secrets::secretTest(rule, map.format),
@@ -131,7 +137,7 @@ void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rul
             sorter.line(a.x, a.y, b.x, b.y, sectorOf(line.front), sectorOf(line.back), line.back != kNoSidedef);
         });
     }
-    sorter.finish();
+    sorter.finish(file, map);
 }
 
 // The thing blocks of a TEXTMAP: the marks of the counted kinds.
@@ -142,7 +148,7 @@ constexpr wad::UdmfBlockKeys kThingBlock[] = {{"thing", kThingKeys}};
 
 class TextmapMarks final : public wad::UdmfHandler {
 public:
-    explicit TextmapMarks(std::vector<ThingMark>& marks) : marks_(marks) {}
+    explicit TextmapMarks(const std::function<void(const ThingMark&)>& mark) : mark_(mark) {}
 
     void beginBlock(size_t) override { thing_ = {}, type_ = 0, single_ = false; }
 
@@ -166,11 +172,11 @@ public:
         thing_.index = count_++;
         thing_.kind = type_ < 0 ? kNoKind : kindOfThingType(static_cast<uint32_t>(type_));
         thing_.multiplayerOnly = !single_;
-        if (thing_.kind != kNoKind) marks_.push_back(thing_);
+        if (thing_.kind != kNoKind) mark_(thing_);
     }
 
 private:
-    std::vector<ThingMark>& marks_;
+    const std::function<void(const ThingMark&)>& mark_;
     ThingMark thing_;
     int32_t type_ = 0;
     bool single_ = false;
@@ -180,8 +186,6 @@ private:
 void readTextmap(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, MapPicture& picture) {
     const secrets::TextmapSectors text = secrets::readTextmapSectors(file, map.entry, true, true, nullptr);
     if (!text.result.valid) return;
-    TextmapMarks marks(picture.marks);
-    if (!wad::readUdmf(file, map.entry, kThingBlock, marks).valid) return;
     picture.secrets = secrets::textmapSecrets(text, rule);
 
     LineSorter sorter(picture, text.sectors);
@@ -200,10 +204,20 @@ void readTextmap(wad::WadFile& file, const wad::MapDescription& map, secrets::Ru
         if (a == nullptr || b == nullptr) continue;
         sorter.line(a->x, a->y, b->x, b->y, sectorOf(line.front), sectorOf(line.back), line.back >= 0);
     }
-    sorter.finish();
+    sorter.finish(file, map);
 }
 
 }  // namespace
+
+void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map,
+                      const std::function<void(const ThingMark&)>& mark) {
+    if (map.format != wad::MapFormat::Udmf) {
+        binaryMarks(file, map, mark);
+        return;
+    }
+    TextmapMarks marks(mark);
+    wad::readUdmf(file, map.entry, kThingBlock, marks);
+}
 
 MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule) {
     MapPicture picture;

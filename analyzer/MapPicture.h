@@ -1,10 +1,12 @@
-// What the atlas draws of a map: its lines by kind, its secret sectors with
-// their centres, and a mark for each thing of a counted kind, read from the
-// map's LINEDEFS, SIDEDEFS, VERTEXES, SECTORS and THINGS, or its TEXTMAP.
+// What the atlas draws of a map: its lines by kind and its secret sectors
+// with their centres, read from the map's LINEDEFS, SIDEDEFS, VERTEXES and
+// SECTORS, or its TEXTMAP; and a mark for each thing of a counted kind,
+// read from its THINGS or TEXTMAP as the marks are written.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "MapModel.h"
@@ -42,15 +44,21 @@ struct MapPicture {
     // The secret sectors under the rule, with their centres as talmorix /W
     // finds them.
     std::vector<secrets::SecretSector> secrets;
-    std::vector<ThingMark> marks;
-    // The bounds of the lines and marks (of the marks alone without lines).
+    // The bounds of the lines and of the marks.
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
-// Reads the map a THINGS lump or TEXTMAP belongs to.  A binary map's other
-// lumps are the first of each name in its run; a TEXTMAP that is not valid
-// UDMF has been reported by the tally and gives no picture.  Memory grows
-// with the one map.
+// Reads the geometry and secret sectors of the map a THINGS lump or TEXTMAP
+// belongs to, and the bounds of its marks.  A binary map's other lumps are
+// the first of each name in its run; a TEXTMAP that is not valid UDMF has
+// been reported by the tally and gives no picture.  Memory grows with the
+// map's geometry (its vertices, sidedefs and lines), as for talmorix /W,
+// not with its things.
 MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule);
+
+// Reads the map's things again and hands over the mark of each thing of a
+// counted kind, in record order.
+void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map,
+                      const std::function<void(const ThingMark&)>& mark);
 
 }  // namespace korva

@@ -378,7 +378,7 @@ class AtlasPage(unittest.TestCase):
                                                           if "monster" in classes(m)])
         # The second MAP01 has a section id of its own.
         self.assertEqual([s.get("id") for s in sections(document)],
-                         ["map-MAP01", "map-MAP02", "map-MAP03", "map-MAP04", "map-MAP05", "map-MAP01-2"])
+                         ["map-MAP01", "map-MAP02", "map-MAP03", "map-MAP04", "map-MAP05", "map-MAP01~2"])
         # Multiplayer marks are hidden without /N, and shown with it.
         self.assertIn(b".pic .net{display:none!important}", page)
         self.assertNotIn(b".pic .net{", atlas(self.wad, "/N"))

@@ -752,7 +752,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HtmlCase{"\xf4\x8f\xbf\xbf", kReplacement}));
 
 // The atlas reads the geometry of a map: a lump cut by the end of the file
-// is error 100 at a site of its own, after the part of the page written.
+// is error 100 at a site of its own, after the part of the page written
+// (the summary, from the first walk).
 TEST(Atlas, AGeometryLumpCutByTheEndIsError100) {
     const GeometryMap map;
     const std::map<std::string, std::string> sites = {
@@ -775,7 +776,9 @@ TEST(Atlas, AGeometryLumpCutByTheEndIsError100) {
         const ProgramRun r = korvaRun(wad, {"/Ohtml"});
         EXPECT_EQ(r.status, 100);
         EXPECT_EQ(r.out.substr(0, 17), "<!DOCTYPE html>\r\n");
-        EXPECT_EQ(r.out.find("<section"), std::string::npos);
+        // The summary is written, the map's section is not.
+        EXPECT_NE(r.out.find("<section class=\"summary\""), std::string::npos);
+        EXPECT_EQ(r.out.find("<section class=\"map\""), std::string::npos);
         // As for JSON: the failure line ends the output.
         EXPECT_EQ(r.lines().back(), "Runtime error 100 at " + site + ".");
     }
