@@ -13,7 +13,6 @@
 #include "Report.h"
 #include "Tables.h"
 #include "TextEscape.h"
-#include "WalkLines.h"
 
 namespace korva {
 
@@ -155,12 +154,10 @@ private:
 
 // The first walk writes the summary table, a row as each map is tallied;
 // the second writes each map's section.
-class AtlasDocument final : public MapDocument {
+class AtlasDocument final : public StructuredDocument {
 public:
-    AtlasDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
+    AtlasDocument(wad::ReportOutput& out, const DocumentHead& head) : StructuredDocument(out, head) {}
 
-    SkillSet skillSet() const override { return SkillSet::EverySkill; }
-    bool wantsTallies() const override { return true; }
     int walks() const override { return 2; }
     void beginWalk(int walk) override {
         if (walk == 1) return;
@@ -169,12 +166,6 @@ public:
         summary_ = false;
         ids_.clear();
     }
-    // The page keeps standard output to itself: its messages go to
-    // standard error.
-    void notWad() override { wad::writeNotWadError(out_, head_.wad); }
-    void wadIdentified() override {}
-    void lumpCountRead(int32_t) override {}
-    void mapMarker(const std::string&) override {}
     void archiveOpened(uint64_t) override { head_.wad = head_.archive; }
     void entrySkipped(const std::string& entry, const std::string& reason) override {
         if (summary_) notes_.push_back("Skipped " + entry + ": " + reason + ".");
@@ -204,13 +195,9 @@ public:
 
     void endMap(int32_t records, std::span<const SkillFigures> skills) override {
         if (summary_) {
-            std::array<int32_t, std::size(kTableColumns)> row{};
-            for (size_t c = 0; c < std::size(kTableColumns); ++c) {
-                row[c] = skills[static_cast<size_t>(kTableColumns[c].skill - 1)].*kTableColumns[c].value;
-                totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row[c]));
-            }
             std::string line = summaryRowStart();
-            for (const int32_t value : row) line.append("<td>").append(std::to_string(value)).append("</td>");
+            for (const int32_t value : totals_.add(skills))
+                line.append("<td>").append(std::to_string(value)).append("</td>");
             out_.line(line.append("</tr>"));
             return;
         }
@@ -248,13 +235,6 @@ public:
     }
 
 private:
-    template <typename... Pieces>
-    static std::string joined(const Pieces&... pieces) {
-        std::string text;
-        (text.append(pieces), ...);
-        return text;
-    }
-
     // The map's name as the headings show it, with a PK3 entry.
     std::string mapTitle() const {
         std::string title = wad::htmlEscaped(map_);
@@ -317,7 +297,8 @@ private:
     void endSummary() {
         out_.line("</tbody>");
         std::string totals = "<tfoot><tr><th colspan=\"2\">Total</th>";
-        for (const int32_t value : totals_) totals.append("<td>").append(std::to_string(value)).append("</td>");
+        for (const int32_t value : totals_.totals())
+            totals.append("<td>").append(std::to_string(value)).append("</td>");
         out_.line(totals.append("</tr></tfoot>"));
         out_.line("</table>");
         if (!notes_.empty()) {
@@ -449,8 +430,6 @@ private:
         out_.line(text);
     }
 
-    wad::ReportOutput& out_;
-    DocumentHead head_;
     bool started_ = false;
     bool summary_ = true;  // the first walk
     std::string map_, entry_, id_;
@@ -460,7 +439,7 @@ private:
     wad::MapDescription drawMap_;
     size_t pickers_ = 0;
     SectionIds ids_;
-    std::array<int32_t, std::size(kTableColumns)> totals_{};
+    TableTotals totals_;
     std::vector<std::string> notes_;  // the skipped and damaged entries of a PK3
 };
 

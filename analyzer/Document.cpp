@@ -4,8 +4,11 @@
 #include "Report.h"
 #include "Structured.h"
 #include "Tables.h"
+#include "WalkLines.h"
 
 namespace korva {
+
+void StructuredDocument::notWad() { wad::writeNotWadError(out_, head_.wad); }
 
 std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput& out, const DocumentHead& head) {
     switch (format) {

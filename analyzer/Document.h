@@ -59,6 +59,35 @@ struct DocumentHead {
     std::string archive;  // the display name of the file as a PK3
 };
 
+// What the documents other than the text report share: the five skill
+// levels with their tallies, and standard output kept to the document
+// alone, so the message for a file that is not a WAD goes to standard
+// error; the header's events have no part in them.
+class StructuredDocument : public MapDocument {
+public:
+    StructuredDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
+
+    SkillSet skillSet() const override { return SkillSet::EverySkill; }
+    bool wantsTallies() const override { return true; }
+    void notWad() override;
+    void wadIdentified() override {}
+    void lumpCountRead(int32_t) override {}
+    void mapMarker(const std::string&) override {}
+
+protected:
+    wad::ReportOutput& out_;
+    DocumentHead head_;
+};
+
+// Text put together piece by piece (GCC 12 warns, wrongly, of overlapping
+// copies in chains of operator+ that start with a literal).
+template <typename... Pieces>
+std::string joined(const Pieces&... pieces) {
+    std::string text;
+    (text.append(pieces), ...);
+    return text;
+}
+
 std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput& out, const DocumentHead& head);
 
 }  // namespace korva

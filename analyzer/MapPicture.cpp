@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string_view>
 
 #include "MapRecords.h"
@@ -19,9 +18,8 @@ namespace {
 // sites of its own.
 constexpr wad::Site kThingsRecord = wad::programSite(0x0003, 0x0001);
 constexpr wad::Site kSectorsRecord = wad::programSite(0x0003, 0x0002);
-constexpr wad::Site kLinedefsRecord = wad::programSite(0x0003, 0x0003);
-constexpr wad::Site kSidedefsRecord = wad::programSite(0x0003, 0x0004);
-constexpr wad::Site kVertexesRecord = wad::programSite(0x0003, 0x0005);
+constexpr secrets::GeometrySites kGeometrySites{wad::programSite(0x0003, 0x0003), wad::programSite(0x0003, 0x0004),
+                                                wad::programSite(0x0003, 0x0005)};
 
 // Widens the picture's bounds by a point.
 void widen(MapPicture& picture, double x, double y, bool& any) {
@@ -38,7 +36,6 @@ void widen(MapPicture& picture, double x, double y, bool& any) {
 }
 
 // Sorts the lines into their kinds and gathers the secret sectors' bounds.
-// sector(side) is the sector a side's sidedef names, or -1.
 class LineSorter {
 public:
     LineSorter(MapPicture& picture, uint32_t sectorCount)
@@ -47,21 +44,21 @@ public:
             if (s.sector < sectorCount) secret_[s.sector] = true;
     }
 
-    // A line between two vertices; a side without a sector is -1.
-    void line(double x1, double y1, double x2, double y2, int64_t front, int64_t back, bool twoSided) {
-        // A UDMF coordinate too large for a double is no place to draw.
-        if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    void line(const secrets::MapLine& line) {
         bool secret = false;
-        for (const int64_t sector : {front, back}) {
+        for (const int64_t sector : {line.front, line.back}) {
             if (sector < 0 || static_cast<uint64_t>(sector) >= secret_.size()) continue;
             const auto s = static_cast<uint32_t>(sector);
-            bounds_.widen(s, x1, y1, x2, y2);
+            bounds_.widen(s, line.x1, line.y1, line.x2, line.y2);  // as talmorix /W widens them
             secret = secret || secret_[s];
         }
-        const LineKind kind = secret ? LineKind::Secret : twoSided ? LineKind::TwoSided : LineKind::OneSided;
-        picture_.lines[static_cast<size_t>(kind)].push_back({x1, y1, x2, y2});
-        widen(picture_, x1, y1, any_);
-        widen(picture_, x2, y2, any_);
+        // A UDMF coordinate too large for a double is no place to draw.
+        if (!std::isfinite(line.x1) || !std::isfinite(line.y1) || !std::isfinite(line.x2) || !std::isfinite(line.y2))
+            return;
+        const LineKind kind = secret ? LineKind::Secret : line.twoSided ? LineKind::TwoSided : LineKind::OneSided;
+        picture_.lines[static_cast<size_t>(kind)].push_back({line.x1, line.y1, line.x2, line.y2});
+        widen(picture_, line.x1, line.y1, any_);
+        widen(picture_, line.x2, line.y2, any_);
         picture_.drawable = true;
     }
 
@@ -104,7 +101,6 @@ void binaryMarks(wad::WadFile& file, const wad::MapDescription& map,
 }
 
 void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, MapPicture& picture) {
-    const wad::MapRecordLayouts& layouts = wad::recordLayouts(map.format);
     uint32_t sectorCount = 0;
     if (const wad::DirectoryEntry* sectors = map.run.find(wad::MapLump::Sectors)) {
         const int32_t records = secrets::scanSectors(file, *sectors, map.format, secrets::secretTest(rule, map.format),
@@ -115,28 +111,8 @@ void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rul
     }
 
     LineSorter sorter(picture, sectorCount);
-    const wad::DirectoryEntry* linedefs = map.run.find(wad::MapLump::Linedefs);
-    const wad::DirectoryEntry* sidedefs = map.run.find(wad::MapLump::Sidedefs);
-    const wad::DirectoryEntry* vertexes = map.run.find(wad::MapLump::Vertexes);
-    if (linedefs != nullptr && sidedefs != nullptr && vertexes != nullptr) {
-        std::vector<wad::VertexRecord> vertices;
-        secrets::forEachRecord(file, *vertexes, layouts.vertexes.size, kVertexesRecord,
-                               [&](const uint8_t* r) { vertices.push_back(wad::decodeVertex(layouts.vertexes, r)); });
-        std::vector<uint16_t> sideSectors;
-        secrets::forEachRecord(file, *sidedefs, layouts.sidedefs.size, kSidedefsRecord, [&](const uint8_t* r) {
-            sideSectors.push_back(wad::decodeSidedefSector(layouts.sidedefs, r));
-        });
-        constexpr uint16_t kNoSidedef = 0xFFFF;
-        const auto sectorOf = [&](uint16_t side) -> int64_t {
-            return side == kNoSidedef || side >= sideSectors.size() ? -1 : sideSectors[side];
-        };
-        secrets::forEachRecord(file, *linedefs, layouts.linedefs.size, kLinedefsRecord, [&](const uint8_t* r) {
-            const wad::LinedefRecord line = wad::decodeLinedef(layouts.linedefs, r);
-            if (line.v1 >= vertices.size() || line.v2 >= vertices.size()) return;
-            const wad::VertexRecord a = vertices[line.v1], b = vertices[line.v2];
-            sorter.line(a.x, a.y, b.x, b.y, sectorOf(line.front), sectorOf(line.back), line.back != kNoSidedef);
-        });
-    }
+    secrets::forEachBinaryLine(file, map.run, map.format, kGeometrySites,
+                               [&](const secrets::MapLine& line) { sorter.line(line); });
     sorter.finish(file, map);
 }
 
@@ -189,21 +165,7 @@ void readTextmap(wad::WadFile& file, const wad::MapDescription& map, secrets::Ru
     picture.secrets = secrets::textmapSecrets(text, rule);
 
     LineSorter sorter(picture, text.sectors);
-    const auto sectorOf = [&](int32_t side) -> int64_t {
-        if (side < 0 || static_cast<size_t>(side) >= text.sidedefSectors.size()) return -1;
-        return text.sidedefSectors[static_cast<size_t>(side)];
-    };
-    const auto vertex = [&](int32_t v) -> const secrets::TextmapSectors::Vertex* {
-        if (v < 0 || static_cast<size_t>(v) >= text.vertices.size()) return nullptr;
-        const secrets::TextmapSectors::Vertex& found = text.vertices[static_cast<size_t>(v)];
-        return found.usable ? &found : nullptr;
-    };
-    for (const secrets::TextmapSectors::Linedef& line : text.linedefs) {
-        const secrets::TextmapSectors::Vertex* a = vertex(line.v1);
-        const secrets::TextmapSectors::Vertex* b = vertex(line.v2);
-        if (a == nullptr || b == nullptr) continue;
-        sorter.line(a->x, a->y, b->x, b->y, sectorOf(line.front), sectorOf(line.back), line.back >= 0);
-    }
+    secrets::forEachTextmapLine(text, [&](const secrets::MapLine& line) { sorter.line(line); });
     sorter.finish(file, map);
 }
 

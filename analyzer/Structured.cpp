@@ -54,16 +54,11 @@ constexpr Tally kTallies[] = {
     {"secrets", &SkillFigures::secrets},
 };
 
-class JsonDocument final : public MapDocument {
+class JsonDocument final : public StructuredDocument {
 public:
-    JsonDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
+    JsonDocument(wad::ReportOutput& out, const DocumentHead& head) : StructuredDocument(out, head) {}
 
-    SkillSet skillSet() const override { return SkillSet::EverySkill; }
-    bool wantsTallies() const override { return true; }
-    void notWad() override { wad::writeNotWadError(out_, head_.wad); }
-    void wadIdentified() override {}
     void lumpCountRead(int32_t lumpCount) override { lumps_ = lumpCount; }
-    void mapMarker(const std::string&) override {}
     void archiveOpened(uint64_t) override {
         archive_ = true;
         head_.wad = head_.archive;
@@ -182,8 +177,6 @@ private:
         out_.write("}}");
     }
 
-    wad::ReportOutput& out_;
-    DocumentHead head_;
     int32_t lumps_ = 0;
     bool archive_ = false;
     wad::SkippedEntries skipped_;
@@ -192,16 +185,10 @@ private:
     size_t found_ = 0;
 };
 
-class CsvDocument final : public MapDocument {
+class CsvDocument final : public StructuredDocument {
 public:
-    CsvDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
+    CsvDocument(wad::ReportOutput& out, const DocumentHead& head) : StructuredDocument(out, head) {}
 
-    SkillSet skillSet() const override { return SkillSet::EverySkill; }
-    bool wantsTallies() const override { return true; }
-    void notWad() override { wad::writeNotWadError(out_, head_.wad); }
-    void wadIdentified() override {}
-    void lumpCountRead(int32_t) override {}
-    void mapMarker(const std::string&) override {}
     // A PK3's rows name the entry after the map; skipped entries have none.
     void archiveOpened(uint64_t) override {
         archive_ = true;
@@ -287,8 +274,6 @@ private:
         out_.line(",error");
     }
 
-    wad::ReportOutput& out_;
-    DocumentHead head_;
     bool archive_ = false;
     bool started_ = false;
     std::string prefix_;

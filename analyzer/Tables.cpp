@@ -4,20 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "WalkLines.h"
 
 namespace korva {
 
 namespace {
-
-// Text put together piece by piece (GCC 12 warns, wrongly, of overlapping
-// copies in chains of operator+ that start with a literal).
-template <typename... Pieces>
-std::string joined(const Pieces&... pieces) {
-    std::string text;
-    (text.append(pieces), ...);
-    return text;
-}
 
 // A name in a cell: the characters that would end the cell are written as
 // the markup allows.
@@ -34,19 +24,11 @@ std::string cellText(std::string_view text, TableStyle style) {
     return cell;
 }
 
-class TableDocument final : public MapDocument {
+class TableDocument final : public StructuredDocument {
 public:
     TableDocument(wad::ReportOutput& out, const DocumentHead& head, TableStyle style)
-        : out_(out), head_(head), style_(style) {}
+        : StructuredDocument(out, head), style_(style) {}
 
-    SkillSet skillSet() const override { return SkillSet::EverySkill; }
-    bool wantsTallies() const override { return true; }
-    // A document keeps standard output to itself: its messages go to
-    // standard error.
-    void notWad() override { wad::writeNotWadError(out_, head_.wad); }
-    void wadIdentified() override {}
-    void lumpCountRead(int32_t) override {}
-    void mapMarker(const std::string&) override {}
     void archiveOpened(uint64_t) override {}
     void entrySkipped(const std::string&, const std::string&) override {}
     void entryDamaged(const std::string&) override {}
@@ -57,14 +39,7 @@ public:
     }
     void found(uint32_t, int32_t, int32_t) override {}
 
-    void endMap(int32_t, std::span<const SkillFigures> skills) override {
-        std::array<int32_t, std::size(kTableColumns)> row{};
-        for (size_t c = 0; c < std::size(kTableColumns); ++c) {
-            row[c] = skills[static_cast<size_t>(kTableColumns[c].skill - 1)].*kTableColumns[c].value;
-            totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row[c]));
-        }
-        writeRow(map_, row, false);
-    }
+    void endMap(int32_t, std::span<const SkillFigures> skills) override { writeRow(map_, totals_.add(skills), false); }
 
     // A TEXTMAP that is not valid UDMF: its message in place of the figures.
     void invalidMap(int32_t, const std::string& error) override {
@@ -81,7 +56,7 @@ public:
 
     void finish() override {
         start();
-        writeRow(style_ == TableStyle::MediaWiki ? "Total" : "**Total**", totals_, true);
+        writeRow(style_ == TableStyle::MediaWiki ? "Total" : "**Total**", totals_.totals(), true);
         if (style_ == TableStyle::MediaWiki) out_.line("|}");
     }
 
@@ -106,7 +81,7 @@ private:
         out_.line(rule);
     }
 
-    void writeRow(const std::string& name, const std::array<int32_t, std::size(kTableColumns)>& row, bool total) {
+    void writeRow(const std::string& name, const TableRow& row, bool total) {
         std::string line;
         if (style_ == TableStyle::MediaWiki) {
             out_.line("|-");
@@ -122,12 +97,10 @@ private:
         out_.line(line);
     }
 
-    wad::ReportOutput& out_;
-    DocumentHead head_;
     TableStyle style_;
     bool started_ = false;
     std::string map_;
-    std::array<int32_t, std::size(kTableColumns)> totals_{};
+    TableTotals totals_;
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 // of totals.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "Document.h"
@@ -27,6 +29,27 @@ inline constexpr TableColumn kTableColumns[] = {
     {"Items (3)", 3, &SkillFigures::items},       {"Secrets (3)", 3, &SkillFigures::secrets},
     {"Kills (4-5)", 4, &SkillFigures::kills},     {"Items (4-5)", 4, &SkillFigures::items},
     {"Secrets (4-5)", 4, &SkillFigures::secrets},
+};
+
+using TableRow = std::array<int32_t, std::size(kTableColumns)>;
+
+// The cells of each map's row and the totals row.
+class TableTotals {
+public:
+    // The map's row from its five skill levels, added to the totals (the
+    // sums wrap modulo 2^32).
+    TableRow add(std::span<const SkillFigures> skills) {
+        TableRow row{};
+        for (size_t c = 0; c < std::size(kTableColumns); ++c) {
+            row[c] = skills[static_cast<size_t>(kTableColumns[c].skill - 1)].*kTableColumns[c].value;
+            totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row[c]));
+        }
+        return row;
+    }
+    const TableRow& totals() const { return totals_; }
+
+private:
+    TableRow totals_{};
 };
 
 enum class TableStyle { MediaWiki, Markdown };

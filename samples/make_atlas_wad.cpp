@@ -144,17 +144,5 @@ int main(int argc, char** argv) {
         .marker("MAP03")
         .lump("TEXTMAP", wadtest::textLump(text))
         .lump("ENDMAP");
-    const Bytes bytes = wad.build();
-
-    std::FILE* out = std::fopen(argv[1], "wb");
-    if (out == nullptr) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) != 0 || !written) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    return 0;
+    return wadtest::writeFile(argv[1], wad.build()) ? 0 : 1;
 }

@@ -51,31 +51,13 @@ void SectorBounds::setCentres(std::vector<SecretSector>& secrets) const {
 
 void findBinaryCentres(wad::WadFile& file, const wad::MapRun& run, wad::MapFormat format, uint32_t sectorCount,
                        const GeometrySites& sites, std::vector<SecretSector>& secrets) {
-    const wad::DirectoryEntry* linedefs = run.find(wad::MapLump::Linedefs);
-    const wad::DirectoryEntry* sidedefs = run.find(wad::MapLump::Sidedefs);
-    const wad::DirectoryEntry* vertexes = run.find(wad::MapLump::Vertexes);
-    if (secrets.empty() || linedefs == nullptr || sidedefs == nullptr || vertexes == nullptr) return;
-    const wad::MapRecordLayouts& layouts = wad::recordLayouts(format);
-
-    std::vector<wad::VertexRecord> vertices;
-    forEachRecord(file, *vertexes, layouts.vertexes.size, sites.vertexes,
-                  [&](const uint8_t* r) { vertices.push_back(wad::decodeVertex(layouts.vertexes, r)); });
-    std::vector<uint16_t> sideSectors;
-    forEachRecord(file, *sidedefs, layouts.sidedefs.size, sites.sidedefs,
-                  [&](const uint8_t* r) { sideSectors.push_back(wad::decodeSidedefSector(layouts.sidedefs, r)); });
-
+    if (secrets.empty()) return;
     SectorBounds bounds(secrets, sectorCount);
-    constexpr uint16_t kNoSidedef = 0xFFFF;
-    forEachRecord(file, *linedefs, layouts.linedefs.size, sites.linedefs, [&](const uint8_t* r) {
-        const wad::LinedefRecord line = wad::decodeLinedef(layouts.linedefs, r);
-        if (line.v1 >= vertices.size() || line.v2 >= vertices.size()) return;
-        const wad::VertexRecord a = vertices[line.v1], b = vertices[line.v2];
-        for (const uint16_t side : {line.front, line.back}) {
-            if (side == kNoSidedef || side >= sideSectors.size()) continue;
-            bounds.widen(sideSectors[side], a.x, a.y, b.x, b.y);
-        }
+    const bool read = forEachBinaryLine(file, run, format, sites, [&](const MapLine& line) {
+        for (const int64_t sector : {line.front, line.back})
+            if (sector >= 0) bounds.widen(static_cast<uint32_t>(sector), line.x1, line.y1, line.x2, line.y2);
     });
-    bounds.setCentres(secrets);
+    if (read) bounds.setCentres(secrets);
 }
 
 }  // namespace secrets

@@ -111,6 +111,47 @@ struct GeometrySites {
     wad::Site linedefs, sidedefs, vertexes;
 };
 
+// A line of a map with both its vertices: its ends, the sector that each
+// side's sidedef names (-1 for no side, a sidedef out of range or one that
+// names no sector) and whether it has a back side at all.
+struct MapLine {
+    double x1, y1, x2, y2;
+    int64_t front, back;
+    bool twoSided;
+};
+
+// Visits each linedef of a binary map's run, the first LINEDEFS, SIDEDEFS
+// and VERTEXES of it, in order, leaving out those with a vertex out of
+// range.  Returns false, having read nothing, without one of the three.
+// Memory grows with the map's vertices and sidedefs while it is read.
+template <typename Visit>
+bool forEachBinaryLine(wad::WadFile& file, const wad::MapRun& run, wad::MapFormat format, const GeometrySites& sites,
+                       Visit visit) {
+    const wad::DirectoryEntry* linedefs = run.find(wad::MapLump::Linedefs);
+    const wad::DirectoryEntry* sidedefs = run.find(wad::MapLump::Sidedefs);
+    const wad::DirectoryEntry* vertexes = run.find(wad::MapLump::Vertexes);
+    if (linedefs == nullptr || sidedefs == nullptr || vertexes == nullptr) return false;
+    const wad::MapRecordLayouts& layouts = wad::recordLayouts(format);
+    std::vector<wad::VertexRecord> vertices;
+    forEachRecord(file, *vertexes, layouts.vertexes.size, sites.vertexes,
+                  [&](const uint8_t* r) { vertices.push_back(wad::decodeVertex(layouts.vertexes, r)); });
+    std::vector<uint16_t> sideSectors;
+    forEachRecord(file, *sidedefs, layouts.sidedefs.size, sites.sidedefs,
+                  [&](const uint8_t* r) { sideSectors.push_back(wad::decodeSidedefSector(layouts.sidedefs, r)); });
+    constexpr uint16_t kNoSidedef = 0xFFFF;
+    const auto sectorOf = [&](uint16_t side) -> int64_t {
+        return side == kNoSidedef || side >= sideSectors.size() ? -1 : sideSectors[side];
+    };
+    forEachRecord(file, *linedefs, layouts.linedefs.size, sites.linedefs, [&](const uint8_t* r) {
+        const wad::LinedefRecord line = wad::decodeLinedef(layouts.linedefs, r);
+        if (line.v1 >= vertices.size() || line.v2 >= vertices.size()) return;
+        const wad::VertexRecord a = vertices[line.v1], b = vertices[line.v2];
+        visit(MapLine{static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                      static_cast<double>(b.y), sectorOf(line.front), sectorOf(line.back), line.back != kNoSidedef});
+    });
+    return true;
+}
+
 // The centres of the secret sectors of a binary map, from the first
 // LINEDEFS, SIDEDEFS and VERTEXES of its run; without one of them, every
 // centre stays unknown.  Memory grows with the map's vertices and sidedefs

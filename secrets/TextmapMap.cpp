@@ -101,24 +101,10 @@ std::vector<SecretSector> textmapSecrets(const TextmapSectors& map, Rule rule) {
 
 void findTextmapCentres(const TextmapSectors& map, std::vector<SecretSector>& secrets) {
     SectorBounds bounds(secrets, map.sectors);
-    const auto sideSector = [&](int32_t side) -> int32_t {
-        if (side < 0 || static_cast<size_t>(side) >= map.sidedefSectors.size()) return -1;
-        return map.sidedefSectors[static_cast<size_t>(side)];
-    };
-    const auto vertex = [&](int32_t v) -> const TextmapSectors::Vertex* {
-        if (v < 0 || static_cast<size_t>(v) >= map.vertices.size()) return nullptr;
-        const TextmapSectors::Vertex& found = map.vertices[static_cast<size_t>(v)];
-        return found.usable ? &found : nullptr;
-    };
-    for (const TextmapSectors::Linedef& line : map.linedefs) {
-        const TextmapSectors::Vertex* a = vertex(line.v1);
-        const TextmapSectors::Vertex* b = vertex(line.v2);
-        if (a == nullptr || b == nullptr) continue;
-        for (const int32_t side : {line.front, line.back}) {
-            const int32_t sector = sideSector(side);
-            if (sector >= 0) bounds.widen(static_cast<uint32_t>(sector), a->x, a->y, b->x, b->y);
-        }
-    }
+    forEachTextmapLine(map, [&](const MapLine& line) {
+        for (const int64_t sector : {line.front, line.back})
+            if (sector >= 0) bounds.widen(static_cast<uint32_t>(sector), line.x1, line.y1, line.x2, line.y2);
+    });
     bounds.setCentres(secrets);
 }
 

@@ -50,6 +50,28 @@ TextmapSectors readTextmapSectors(wad::WadFile& file, const wad::DirectoryEntry&
 // specials and namespace.
 std::vector<SecretSector> textmapSecrets(const TextmapSectors& map, Rule rule);
 
+// Visits each linedef of the read geometry whose vertices are usable, in
+// the order of the text.
+template <typename Visit>
+void forEachTextmapLine(const TextmapSectors& map, Visit visit) {
+    const auto sectorOf = [&](int32_t side) -> int64_t {
+        if (side < 0 || static_cast<size_t>(side) >= map.sidedefSectors.size()) return -1;
+        const int32_t sector = map.sidedefSectors[static_cast<size_t>(side)];
+        return sector < 0 ? -1 : sector;
+    };
+    const auto vertex = [&](int32_t v) -> const TextmapSectors::Vertex* {
+        if (v < 0 || static_cast<size_t>(v) >= map.vertices.size()) return nullptr;
+        const TextmapSectors::Vertex& found = map.vertices[static_cast<size_t>(v)];
+        return found.usable ? &found : nullptr;
+    };
+    for (const TextmapSectors::Linedef& line : map.linedefs) {
+        const TextmapSectors::Vertex* a = vertex(line.v1);
+        const TextmapSectors::Vertex* b = vertex(line.v2);
+        if (a == nullptr || b == nullptr) continue;
+        visit(MapLine{a->x, a->y, b->x, b->y, sectorOf(line.front), sectorOf(line.back), line.back >= 0});
+    }
+}
+
 // The centres of the secret sectors from the read geometry.
 void findTextmapCentres(const TextmapSectors& map, std::vector<SecretSector>& secrets);
 

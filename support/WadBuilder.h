@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -230,6 +231,22 @@ inline Bytes twoMapWad(bool directoryFirst = false) {
         .lump("THINGS", thingsLump({{7, 8, 0, 3001, 4}}))
         .lump("SECTORS", sectorsLump({9}))
         .build();
+}
+
+// Writes the bytes to a new file at path, for the generators; on failure
+// prints why (perror) and returns false.
+inline bool writeFile(const char* path, const Bytes& bytes) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        std::perror(path);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) {
+        std::perror(path);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace wadtest

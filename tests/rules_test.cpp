@@ -8,6 +8,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "Csv.h"
 #include "Korva.h"
@@ -446,6 +447,23 @@ struct GeometryMap {
         if (hexen) b.lump("BEHAVIOR", Bytes(16, 0));
         return b.build();
     }
+
+    // The map with one geometry lump named last and cut by the end of the
+    // file (the directory first); with things, a THINGS lump first.
+    Bytes cutAtEnd(const std::string& cut, const std::optional<Bytes>& things = std::nullopt) const {
+        const auto data = [&](const std::string& lump) {
+            return lump == "LINEDEFS" ? linedefsLump(lines) : lump == "SIDEDEFS" ? sidedefsLump(sidedefs) : vertexes;
+        };
+        WadBuilder b;
+        b.marker("MAP01");
+        if (things) b.lump("THINGS", *things);
+        b.lump("SECTORS", sectorsLump(specials));
+        for (const char* other : {"LINEDEFS", "SIDEDEFS", "VERTEXES"})
+            if (cut != other) b.lump(other, data(other));
+        Bytes wad = b.lump(cut, data(cut)).directoryFirst().build();
+        wad.resize(wad.size() - 3);
+        return wad;
+    }
 };
 
 const std::vector<std::string> kWhere = {"0 at 32,32", "1 at 96,32", "2 (no lines)", "3 at -32,-32"};
@@ -481,21 +499,7 @@ TEST(Where, AGeometryLumpCutByTheEndIsError100) {
         {"LINEDEFS", "0004:0002"}, {"SIDEDEFS", "0004:0003"}, {"VERTEXES", "0004:0004"}};
     for (const auto& [lump, site] : sites) {
         SCOPED_TRACE(lump);
-        // The lump named last, so that its data ends the file.
-        WadBuilder b;
-        b.marker("MAP01").lump("SECTORS", sectorsLump(map.specials));
-        for (const char* other : {"LINEDEFS", "SIDEDEFS", "VERTEXES"}) {
-            if (lump == other) continue;
-            b.lump(other, std::string(other) == "LINEDEFS"   ? linedefsLump(map.lines)
-                          : std::string(other) == "SIDEDEFS" ? sidedefsLump(map.sidedefs)
-                                                             : map.vertexes);
-        }
-        const Bytes data = lump == "LINEDEFS"   ? linedefsLump(map.lines)
-                           : lump == "SIDEDEFS" ? sidedefsLump(map.sidedefs)
-                                                : map.vertexes;
-        Bytes wad = b.lump(lump, data).directoryFirst().build();
-        wad.resize(wad.size() - 3);
-        const ProgramRun r = talmorixRun(wad, {"/W"});
+        const ProgramRun r = talmorixRun(map.cutAtEnd(lump), {"/W"});
         EXPECT_EQ(r.status, 100);
         const auto lines = r.lines();
         ASSERT_GE(lines.size(), 2u);
@@ -760,20 +764,7 @@ TEST(Atlas, AGeometryLumpCutByTheEndIsError100) {
         {"LINEDEFS", "0003:0003"}, {"SIDEDEFS", "0003:0004"}, {"VERTEXES", "0003:0005"}};
     for (const auto& [lump, site] : sites) {
         SCOPED_TRACE(lump);
-        WadBuilder b;
-        b.marker("MAP01").lump("THINGS", thingsLump({{32, 32, 0, 3001, 7}})).lump("SECTORS", sectorsLump(map.specials));
-        for (const char* other : {"LINEDEFS", "SIDEDEFS", "VERTEXES"}) {
-            if (lump == other) continue;
-            b.lump(other, std::string(other) == "LINEDEFS"   ? linedefsLump(map.lines)
-                          : std::string(other) == "SIDEDEFS" ? sidedefsLump(map.sidedefs)
-                                                             : map.vertexes);
-        }
-        const Bytes data = lump == "LINEDEFS"   ? linedefsLump(map.lines)
-                           : lump == "SIDEDEFS" ? sidedefsLump(map.sidedefs)
-                                                : map.vertexes;
-        Bytes wad = b.lump(lump, data).directoryFirst().build();
-        wad.resize(wad.size() - 3);
-        const ProgramRun r = korvaRun(wad, {"/Ohtml"});
+        const ProgramRun r = korvaRun(map.cutAtEnd(lump, thingsLump({{32, 32, 0, 3001, 7}})), {"/Ohtml"});
         EXPECT_EQ(r.status, 100);
         EXPECT_EQ(r.out.substr(0, 17), "<!DOCTYPE html>\r\n");
         // The summary is written, the map's section is not.
