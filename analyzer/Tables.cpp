@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace korva {
 
 namespace {
