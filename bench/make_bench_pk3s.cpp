@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "WadBuilder.h"
-#include "ZipBuilder.h"
+#include "testkit/WadBuilder.h"
+#include "testkit/ZipBuilder.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Micro-benchmarks of the tally loop and the ratio text, for regressions.
 #include <benchmark/benchmark.h>
 
-#include "MemoryFileSystem.h"
-#include "Report.h"
-#include "Tally.h"
-#include "WadBuilder.h"
+#include "korva/Report.h"
+#include "korva/Tally.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/WadBuilder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "MemoryFileSystem.h"
-#include "TestText.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/TestText.h"
 
 namespace fuzzcheck {
 

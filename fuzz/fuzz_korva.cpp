@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Korva.h"
-#include "MemoryFileSystem.h"
-#include "RunChecks.h"
+#include "fuzz/RunChecks.h"
+#include "korva/Korva.h"
+#include "testkit/MemoryFileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;

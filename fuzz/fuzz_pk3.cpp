@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Korva.h"
-#include "MemoryFileSystem.h"
-#include "RunChecks.h"
-#include "Talmorix.h"
+#include "fuzz/RunChecks.h"
+#include "korva/Korva.h"
+#include "talmorix/Talmorix.h"
+#include "testkit/MemoryFileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

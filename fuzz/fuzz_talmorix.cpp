@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "MemoryFileSystem.h"
-#include "RunChecks.h"
-#include "Talmorix.h"
+#include "fuzz/RunChecks.h"
+#include "talmorix/Talmorix.h"
+#include "testkit/MemoryFileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

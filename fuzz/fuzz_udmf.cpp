@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Korva.h"
-#include "MemoryFileSystem.h"
-#include "RunChecks.h"
-#include "Talmorix.h"
-#include "WadBuilder.h"
+#include "fuzz/RunChecks.h"
+#include "korva/Korva.h"
+#include "talmorix/Talmorix.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/WadBuilder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "WadBuilder.h"
-#include "ZipBuilder.h"
+#include "testkit/WadBuilder.h"
+#include "testkit/ZipBuilder.h"
 
 using wadtest::Bytes;
 using wadtest::Thing;

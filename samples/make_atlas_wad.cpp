@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "WadBuilder.h"
+#include "testkit/WadBuilder.h"
 
 using wadtest::Bytes;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "WadBuilder.h"
+#include "testkit/WadBuilder.h"
 
 using wadtest::Thing;
 

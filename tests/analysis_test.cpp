@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
-#include "MemoryFileSystem.h"
-#include "Report.h"
-#include "Statistics.h"
-#include "Tally.h"
-#include "TestText.h"
-#include "WadBuilder.h"
+#include "korva/Report.h"
+#include "korva/Statistics.h"
+#include "korva/Tally.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
 
 using namespace korva;
 using namespace wadtest;

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "Korva.h"
-#include "MemoryFileSystem.h"
-#include "Talmorix.h"
-#include "TestText.h"
-#include "WadBuilder.h"
+#include "korva/Korva.h"
+#include "talmorix/Talmorix.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
 
 using namespace wadtest;
 

@@ -1,9 +1,9 @@
 // Claimed sizes near the 32-bit limit, run through the executables.
 #include <gtest/gtest.h>
 
-#include "Process.h"
-#include "TestText.h"
-#include "WadBuilder.h"
+#include "testkit/Process.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
 
 using namespace wadtest;
 

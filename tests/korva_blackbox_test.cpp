@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "Process.h"
-#include "TestText.h"
-#include "WadBuilder.h"
+#include "testkit/Process.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
 
 using namespace wadtest;
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <span>
 
-#include "Korva.h"
-#include "MemoryFileSystem.h"
-#include "Talmorix.h"
-#include "TestText.h"
-#include "Udmf.h"
-#include "WadBuilder.h"
+#include "korva/Korva.h"
+#include "map/udmf/Udmf.h"
+#include "talmorix/Talmorix.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
 
 using namespace wadtest;
 

@@ -5,13 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Crc32.h"
-#include "Korva.h"
-#include "MemoryFileSystem.h"
-#include "Talmorix.h"
-#include "TestText.h"
-#include "WadBuilder.h"
-#include "ZipBuilder.h"
+#include "container/zip/Crc32.h"
+#include "korva/Korva.h"
+#include "talmorix/Talmorix.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
+#include "testkit/ZipBuilder.h"
 
 using namespace wadtest;
 using json = nlohmann::json;

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Process.h"
-#include "TestText.h"
+#include "testkit/Process.h"
+#include "testkit/TestText.h"
 
 using namespace wadtest;
 

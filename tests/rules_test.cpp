@@ -2,7 +2,7 @@
 // special, format and namespace; kills, items and secrets; map markers
 // under zdoom; where the secret sectors are; talmorix's documents; and the
 // structured messages.
-#include "Rules.h"
+#include "rules/Rules.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "Csv.h"
-#include "Korva.h"
-#include "MemoryFileSystem.h"
-#include "Talmorix.h"
-#include "TestText.h"
-#include "TextEscape.h"
-#include "WadBuilder.h"
+#include "frame/TextEscape.h"
+#include "korva/Korva.h"
+#include "talmorix/Talmorix.h"
+#include "testkit/Csv.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
 
 using namespace wadtest;
 using json = nlohmann::json;

@@ -1,5 +1,5 @@
 // korva's switch numbers, switches and display names.
-#include "Settings.h"
+#include "korva/Settings.h"
 
 #include <gtest/gtest.h>
 

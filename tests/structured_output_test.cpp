@@ -6,12 +6,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "Csv.h"
-#include "Korva.h"
-#include "MemoryFileSystem.h"
-#include "Talmorix.h"
-#include "TestText.h"
-#include "WadBuilder.h"
+#include "korva/Korva.h"
+#include "talmorix/Talmorix.h"
+#include "testkit/Csv.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
 
 using namespace wadtest;
 using nlohmann::json;

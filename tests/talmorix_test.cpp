@@ -1,11 +1,11 @@
 // talmorix, driven in-process over a file system in memory.
-#include "Talmorix.h"
+#include "talmorix/Talmorix.h"
 
 #include <gtest/gtest.h>
 
-#include "MemoryFileSystem.h"
-#include "TestText.h"
-#include "WadBuilder.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
 
 using namespace wadtest;
 

@@ -2,13 +2,13 @@
 // file and the checked output.
 #include <gtest/gtest.h>
 
-#include "DirectoryWalker.h"
-#include "MemoryFileSystem.h"
-#include "ReportOutput.h"
-#include "TestText.h"
-#include "WadBuilder.h"
-#include "WadFormat.h"
-#include "WalkLines.h"
+#include "container/WadFormat.h"
+#include "frame/ReportOutput.h"
+#include "frame/WalkLines.h"
+#include "map/DirectoryWalker.h"
+#include "testkit/MemoryFileSystem.h"
+#include "testkit/TestText.h"
+#include "testkit/WadBuilder.h"
 
 using namespace wadtest;
 

@@ -1,0 +1,59 @@
+// The zip container of a PK3: its end-of-central-directory record (Zip64
+// too), the central directory as the index, streamed an entry at a time,
+// and each entry's local header checked against it.  Fields are decoded
+// from little-endian bytes; nothing is allocated by a claimed size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "container/WadFile.h"
+#include "platform/Failure.h"
+
+namespace wad::zip {
+
+// The places of failure of a damaged archive: no end record, a central
+// directory past the end, a local header that does not match, an entry
+// past the end.
+inline constexpr Site kEndRecord = static_cast<Site>(0x0007'0001);
+inline constexpr Site kCentralDirectory = static_cast<Site>(0x0007'0002);
+inline constexpr Site kLocalHeader = static_cast<Site>(0x0007'0003);
+inline constexpr Site kEntryData = static_cast<Site>(0x0007'0004);
+
+// Whether the file's first four bytes are a zip local header's signature.
+bool startsLikeZip(const uint8_t* first4);
+
+struct Directory {
+    uint64_t offset = 0;   // of the central directory
+    uint64_t size = 0;     // its bytes
+    uint64_t entries = 0;  // the entries it holds
+};
+
+// The end-of-central-directory record, searched in the last 65,557 bytes;
+// false when the file ends in none.  A Zip64 record is followed.  A record
+// whose directory lies past the end is error 100.
+bool findDirectory(WadFile& file, uint64_t fileSize, Directory& directory);
+
+struct Entry {
+    std::string storedName;  // as stored
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    uint64_t compressedSize = 0;
+    uint64_t size = 0;
+    uint64_t localHeader = 0;
+};
+
+// Reads the central directory's entries in turn from `next` (the
+// directory's offset at first); each read entry moves `next` on.
+Entry readEntry(WadFile& file, const Directory& directory, uint64_t& next, uint64_t fileSize);
+
+// The offset of an entry's data, after its local header has been checked
+// (signature and name length); the data must lie inside the file.
+uint64_t dataOffset(WadFile& file, const Entry& entry, uint64_t fileSize);
+
+// A name as the archive's entries compare: ASCII lower case, "\" as "/".
+std::string normalName(std::string_view stored);
+
+}  // namespace wad::zip

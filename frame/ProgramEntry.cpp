@@ -1,0 +1,153 @@
+#include "frame/ProgramEntry.h"
+
+#include <new>
+
+#include "platform/Process.h"
+
+namespace wad {
+
+namespace {
+
+// The WAD's side of the file layer, with every call preceded by handing the
+// console text written so far to the system.
+class ConsoleFirstInput final : public InputFile {
+public:
+    ConsoleFirstInput(std::unique_ptr<InputFile> file, ReportOutput& out) : file_(std::move(file)), out_(out) {}
+    long long read(uint8_t* destination, size_t n) override {
+        out_.flushConsole();
+        return file_->read(destination, n);
+    }
+    int seek(uint64_t offset) override {
+        out_.flushConsole();
+        return file_->seek(offset);
+    }
+    int close() override {
+        out_.flushConsole();
+        return file_->close();
+    }
+    int requireSeekable() override {
+        out_.flushConsole();
+        return file_->requireSeekable();
+    }
+    int size(uint64_t& bytes) override {
+        out_.flushConsole();
+        return file_->size(bytes);
+    }
+
+private:
+    std::unique_ptr<InputFile> file_;
+    ReportOutput& out_;
+};
+
+class ConsoleFirstFileSystem final : public FileSystem {
+public:
+    ConsoleFirstFileSystem(FileSystem& files, ReportOutput& out) : files_(files), out_(out) {}
+    int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override {
+        out_.flushConsole();
+        std::unique_ptr<InputFile> opened;
+        const int error = files_.openInput(path, opened);
+        if (error == 0) file = std::make_unique<ConsoleFirstInput>(std::move(opened), out_);
+        return error;
+    }
+    int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override {
+        out_.flushConsole();
+        return files_.createOutput(path, file);
+    }
+    bool sameFile(const std::string& first, const std::string& second) override {
+        out_.flushConsole();
+        return files_.sameFile(first, second);
+    }
+    OutputFile& standardOutput() override { return files_.standardOutput(); }
+    OutputFile& standardError() override { return files_.standardError(); }
+
+private:
+    FileSystem& files_;
+    ReportOutput& out_;
+};
+
+bool isHelpRequest(const std::string& argument) { return argument == "--help" || argument == "-h" || argument == "/?"; }
+
+int runSkeleton(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& files,
+                ReportOutput& out) {
+    // The courtesy switches count only where no file of that name exists.
+    const bool courtesy = !arguments.empty() && (isHelpRequest(arguments[0]) || arguments[0] == "--version") &&
+                          !fileExists(files, arguments[0]);
+    if (courtesy && arguments[0] == "--version") {
+        out.line(program.banner);
+        return 0;
+    }
+    if (courtesy || !program.writesBanner || program.writesBanner(arguments)) {
+        out.line(program.banner);
+        out.endLine();
+    }
+    if (arguments.empty() || courtesy) {
+        for (const std::string_view line : program.usage) out.line(line);
+        if (courtesy && !program.moreHelp.empty()) {
+            out.endLine();
+            for (const std::string_view line : program.moreHelp) out.line(line);
+        }
+        return 0;
+    }
+    const std::string& wadArgument = arguments.front();
+    if (!fileExists(files, wadArgument)) {
+        const bool structured = program.writesBanner && !program.writesBanner(arguments);
+        if (structured) {
+            out.errorLine("File " + wadArgument + " not found.");
+            return kStatusNotFound;
+        }
+        out.write("File ");
+        out.write(wadArgument);
+        out.line(" not found.");
+        return 0;
+    }
+    return program.body(arguments, files, out);
+}
+
+// Writes the failure line straight to standard output, for a failure that
+// leaves no ReportOutput to write it.
+int bareFailure(FileSystem& fileSystem, const RuntimeError& error) {
+    char text[kFailureLineSize + 2];
+    size_t size = failureLine(error, text);
+    text[size++] = '\r';
+    text[size++] = '\n';
+    fileSystem.standardOutput().write(reinterpret_cast<const uint8_t*>(text), size);
+    return error.errorNumber();
+}
+
+}  // namespace
+
+int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& fileSystem) {
+    const RuntimeError outOfMemory(fileSystem.outOfMemoryError(), Site::OutOfMemory);
+    std::unique_ptr<ReportOutput> out;
+    try {
+        out = std::make_unique<ReportOutput>(fileSystem);
+    } catch (const std::bad_alloc&) {
+        return bareFailure(fileSystem, outOfMemory);
+    }
+    try {
+        ConsoleFirstFileSystem files(fileSystem, *out);
+        const int status = runSkeleton(program, arguments, files, *out);
+        out->finish();
+        return status;
+    } catch (const RuntimeError& error) {
+        return out->failureStop(error);
+    } catch (const std::bad_alloc&) {
+        return out->failureStop(outOfMemory);
+    }
+}
+
+int programMain(const std::function<std::vector<std::string>()>& takeArguments, ProgramRunner run) {
+    ignoreWriteSignals();
+    std::unique_ptr<FileSystem> fileSystem;
+    std::vector<std::string> arguments;
+    try {
+        fileSystem = makePlatformFileSystem();
+        arguments = takeArguments();
+    } catch (const std::bad_alloc&) {
+        if (!fileSystem) return ENOMEM;
+        return bareFailure(*fileSystem, RuntimeError(fileSystem->outOfMemoryError(), Site::OutOfMemory));
+    }
+    return run(arguments, *fileSystem);
+}
+
+}  // namespace wad

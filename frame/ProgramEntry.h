@@ -1,0 +1,51 @@
+// The skeleton that both programs run, from the process entry to its exit:
+// the banner, the usage and help texts, the probe of the WAD argument, the
+// program's own run, and the one place where a failure is caught.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/ReportOutput.h"
+#include "platform/FileSystem.h"
+
+namespace wad {
+
+// The exit status of a structured document's run whose WAD argument names
+// no file, or a file that is not a WAD file; a refused report file is 1.
+inline constexpr int kStatusRefused = 1;
+inline constexpr int kStatusNotFound = 2;
+inline constexpr int kStatusNotWad = 3;
+
+struct ProgramDescription {
+    std::string banner;
+    // Written after the banner and its empty line when there is no argument.
+    std::vector<std::string_view> usage;
+    // Added, after an empty line, to the usage text that --help, -h and /? show.
+    std::vector<std::string_view> moreHelp;
+    // Whether the banner goes to standard output first; empty means always.
+    // It sees every argument, before anything is written.  A run with a
+    // WAD argument and no banner writes a structured document, which keeps
+    // standard output to itself: its messages go to standard error.
+    std::function<bool(const std::vector<std::string>& arguments)> writesBanner;
+    // The run once the WAD argument (the first argument) has passed the
+    // probe.  Returns the exit status.
+    std::function<int(const std::vector<std::string>& arguments, FileSystem& fileSystem, ReportOutput& out)> body;
+};
+
+// Runs the program over a file system; returns the exit status: the body's,
+// or the error number of a failure.  Every operation on the WAD goes
+// through a layer that first hands pending console text to the system.
+int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& fileSystem);
+
+using ProgramRunner = int (*)(const std::vector<std::string>& arguments, FileSystem& fileSystem);
+
+// The process entry of both programs: the write signals are ignored, and
+// the program runs over the platform's files, with the arguments that
+// takeArguments gives (platform/Process.h: those after the program name,
+// as UTF-8).
+int programMain(const std::function<std::vector<std::string>()>& takeArguments, ProgramRunner run);
+
+}  // namespace wad

@@ -1,0 +1,82 @@
+#include "frame/WalkLines.h"
+
+#include <string>
+
+#include "frame/TextEscape.h"
+
+namespace wad {
+
+void writeNotWadLine(ReportOutput& out, std::string_view name) {
+    out.write("File ");
+    out.write(name);
+    out.line(" is not a valid WAD file.");
+}
+
+void writeNotWadError(ReportOutput& out, std::string_view name) {
+    std::string text = "File ";
+    text.append(name).append(" is not a valid WAD file.");
+    out.errorLine(text);
+}
+
+void writeWadFileLine(ReportOutput& out, std::string_view name) {
+    out.write("WAD file used: ");
+    out.line(name);
+}
+
+void writeLumpCountLines(ReportOutput& out, int32_t lumpCount) {
+    out.write("Number of lumps: ");
+    out.write(lumpCount);
+    out.endLine();
+    out.endLine();
+}
+
+void writeFoundMapLine(ReportOutput& out, std::string_view map) {
+    out.write("Found map: ");
+    out.line(map);
+}
+
+void writeArchiveLines(ReportOutput& out, std::string_view name, uint64_t files) {
+    out.write("PK3 file used: ");
+    out.line(name);
+    out.line("Number of files: " + std::to_string(files));
+    out.endLine();
+}
+
+void writeSkippedLine(ReportOutput& out, std::string_view entry, std::string_view reason) {
+    out.write("Skipped ");
+    out.write(entry);
+    out.write(": ");
+    out.write(reason);
+    out.line(".");
+}
+
+void writeDamagedLine(ReportOutput& out, std::string_view entry) {
+    out.write("The data of ");
+    out.write(entry);
+    out.line(" is damaged.");
+}
+
+std::string mapOf(std::string_view name, std::string_view entry) {
+    std::string text = " of ";
+    text += name;
+    if (!entry.empty()) {
+        text += " (";
+        text += entry;
+        text += ")";
+    }
+    return text + "...";
+}
+
+void SkippedEntries::writeJson(ReportOutput& out) const {
+    out.write(",\"skipped\":[");
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        out.write(i == 0 ? "{\"entry\":\"" : ",{\"entry\":\"");
+        out.write(jsonEscaped(entries_[i].first));
+        out.write("\",\"reason\":\"");
+        out.write(jsonEscaped(entries_[i].second));
+        out.write("\"}");
+    }
+    out.write("]");
+}
+
+}  // namespace wad

@@ -1,0 +1,48 @@
+// The lines that both programs write for the walk's events in their text
+// output, the same in each: the file's header lines, map markers and the
+// message for a file that is not a WAD file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "frame/ReportOutput.h"
+
+namespace wad {
+
+// "File NAME is not a valid WAD file.": on the console, or, from a
+// structured document, on standard error.
+void writeNotWadLine(ReportOutput& out, std::string_view name);
+void writeNotWadError(ReportOutput& out, std::string_view name);
+// "WAD file used: NAME"
+void writeWadFileLine(ReportOutput& out, std::string_view name);
+// "Number of lumps: N" and an empty line.
+void writeLumpCountLines(ReportOutput& out, int32_t lumpCount);
+// "Found map: NAME"
+void writeFoundMapLine(ReportOutput& out, std::string_view map);
+
+// "PK3 file used: NAME", "Number of files: N" and an empty line.
+void writeArchiveLines(ReportOutput& out, std::string_view name, uint64_t files);
+// "Skipped ENTRY: REASON."
+void writeSkippedLine(ReportOutput& out, std::string_view entry, std::string_view reason);
+// "The data of ENTRY is damaged."
+void writeDamagedLine(ReportOutput& out, std::string_view entry);
+// " of NAME..." or, for a map inside a PK3, " of NAME (ENTRY)...".
+std::string mapOf(std::string_view name, std::string_view entry);
+
+// The entries of a PK3 that a JSON document lists as skipped, with why.
+class SkippedEntries {
+public:
+    void skipped(const std::string& entry, const std::string& reason) { entries_.push_back({entry, reason}); }
+    void damaged(const std::string& entry) { entries_.push_back({entry, "the data is damaged"}); }
+    // ,"skipped":[{"entry":...,"reason":...},...]
+    void writeJson(ReportOutput& out) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+}  // namespace wad

@@ -1,0 +1,62 @@
+// korva's options, its switches and the name under which the WAD is shown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/Rules.h"
+
+namespace korva {
+
+struct AnalyzerSettings {
+    std::string mapFilter;                     // /M, upper-cased after all switches; empty = every map
+    int32_t findItemType = -1;                 // /F, 0..4999; -1 = no search
+    bool ammoFromMonsters = true;              // /A clears
+    bool allSkills = false;                    // /S sets
+    bool netgameThings = false;                // /N sets
+    bool startupHealthAmmo = true;             // /I clears
+    uint8_t painElementalSouls = 2;            // /P, 0..50
+    uint8_t detailLevel = 3;                   // /D, 1..5
+    uint8_t skillLevel = 0;                    // /L, 1..5; 0 = UV/NM
+    secrets::Rule rule = secrets::Rule::Doom;  // /C
+    bool showTallies = false;                  // /T
+
+    bool operator==(const AnalyzerSettings&) const = default;
+};
+
+// The form of korva's output, /O.
+enum class OutputFormat { Text, Json, Csv, Wiki, Markdown, Html };
+
+// The last valid /O among the switches (the arguments after the WAD
+// argument): json, csv, wiki, markdown, html or text, in any case; text
+// without one.  The format is known before anything is written.
+OutputFormat scanOutputFormat(const std::vector<std::string>& switches);
+
+// A switch number: leading blanks, an optional sign, then decimal digits
+// that fit a signed 32-bit value, or "$" and at most 8 significant hex
+// digits.  Nothing may follow.  Anything else is no number.
+std::optional<int32_t> parseNumber(std::string_view text);
+
+// Carries out one /R with its value.  Returns false when the redirection
+// was refused, which ends the run.
+using RedirectReport = std::function<bool(const std::string& path)>;
+
+// Reads the switches (the arguments after the WAD argument) into settings.
+// Returns false when a /R was refused; the switches after it are not read.
+bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& settings,
+                   const RedirectReport& redirect);
+
+// "a" to "z" become capitals; every other character stays.
+std::string upperCase(std::string_view text);
+
+// The WAD argument's file name without directory and extension, cut to 8
+// characters (see wad::utf8SequenceLength), upper-cased in ASCII only, with
+// ".WAD" appended.  The directory part ends at
+// the last backslash, colon or slash.
+std::string makeDisplayName(std::string_view wadArgument, std::string_view extension = ".WAD");
+
+}  // namespace korva

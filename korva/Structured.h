@@ -1,0 +1,21 @@
+// korva's structured output: one JSON document (RFC 8259) or one CSV table
+// (RFC 4180) for the whole run, with the figures of all five skill levels
+// of every analysed lump.  Written as the walk goes, a map at a time.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "frame/TextEscape.h"
+#include "korva/Document.h"
+
+namespace korva {
+
+std::unique_ptr<MapDocument> makeJsonDocument(wad::ReportOutput& out, const DocumentHead& head);
+std::unique_ptr<MapDocument> makeCsvDocument(wad::ReportOutput& out, const DocumentHead& head);
+
+using wad::csvField;
+using wad::jsonEscaped;
+
+}  // namespace korva

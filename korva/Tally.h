@@ -1,0 +1,96 @@
+// A map's things: the skill and multiplayer filter, and the count of things
+// per kind for each skill level a document asks for, in one pass over the
+// THINGS records or the TEXTMAP, whatever the map's format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "container/WadFile.h"
+#include "korva/Settings.h"
+#include "korva/Statistics.h"
+#include "map/MapModel.h"
+#include "map/udmf/Udmf.h"
+#include "rules/ThingKinds.h"
+
+namespace korva {
+
+// DOOM and Hexen flag bits: present on skills 1 and 2, on skill 3, and on
+// skills 4 and 5 (UV and NM).
+inline constexpr uint16_t kFlagEasy = 1;
+inline constexpr uint16_t kFlagMedium = 2;
+inline constexpr uint16_t kFlagUltraViolence = 4;
+// Only in multiplayer games: DOOM sets this bit.
+inline constexpr uint16_t kFlagNetgameOnly = 16;
+// Present in single-player games: a Hexen-format thing without it exists
+// only in multiplayer games.
+inline constexpr uint16_t kHexenFlagSingle = 0x0100;
+
+// Skill levels as a mask: bit 0 is skill 1 ... bit 4 is skill 5.
+inline constexpr uint8_t kSkillsUltraViolence = 0x18;  // skills 4 and 5
+inline constexpr uint8_t skillBit(int skill) { return static_cast<uint8_t>(1u << (skill - 1)); }
+
+// Which things count: those present on a skill of the mask (every thing,
+// whatever its skills, for the empty mask, /S), and, unless netgame (/N),
+// only those of single-player games.
+struct ThingFilter {
+    uint8_t skills = kSkillsUltraViolence;
+    bool netgame = false;
+};
+
+// The filter of the text report: /L's level, UV/NM by default, every skill
+// with /S; /N.
+ThingFilter reportFilter(const AnalyzerSettings& settings);
+
+// Whether the filter counts a binary thing with these flags.  In DOOM and
+// Hexen format, skills 1 and 2 share a flag bit, and so do 4 and 5; a
+// filter of several skills asks for every flag of them.
+bool countsBinaryThing(wad::MapFormat format, ThingFilter filter, uint16_t flags);
+
+// The skill levels a document shows: the report's one (reportFilter), or
+// each of the five.
+enum class SkillSet { Report, EverySkill };
+
+// The counts and totals of one skill level (the report's: settings.skillLevel).
+struct SkillFigures {
+    int skill = 0;
+    ThingCounts counts;  // left uninitialised: a tally writes every count
+    MapTotals totals;
+    // As the rule counts them: the kills and items, and the secrets (secret
+    // sectors, and under zdoom secret things); 0 unless tallied.
+    int32_t kills = 0, items = 0, secrets = 0;
+};
+
+// Receives the things of the searched type, in record order.
+class FoundThings {
+public:
+    virtual ~FoundThings() = default;
+    virtual void found(uint32_t index, int32_t x, int32_t y) = 0;
+};
+
+struct MapTally {
+    bool valid = true;                   // false for a TEXTMAP that is not valid UDMF
+    uint32_t line = 0;                   // of an invalid text
+    int32_t records = 0;                 // the records, or the thing blocks closed
+    std::array<SkillFigures, 5> skills;  // the first skillCount of them
+    size_t skillCount = 0;
+
+    std::span<const SkillFigures> figures() const { return std::span(skills).first(skillCount); }
+};
+
+// Reads the map's THINGS records or TEXTMAP once: reports the things of
+// settings.findItemType (when it is 0 or more) and counts the things of
+// each skill level of the set, with their totals.  Binary records are the
+// lump's size divided by the record size.  With tallies, also the kills,
+// items and secrets under settings.rule; for a binary map the secret
+// sectors come from the first SECTORS lump of its run (none: 0).
+MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const AnalyzerSettings& settings, SkillSet set,
+                  bool tallies, FoundThings& found);
+
+// A UDMF thing's coordinate as the find-item line prints it: an integer as
+// it is, a float truncated toward zero and clamped to the signed 32-bit
+// range, any other value the default 0.
+int32_t thingCoordinate(const wad::UdmfValue& value);
+
+}  // namespace korva

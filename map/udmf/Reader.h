@@ -1,0 +1,344 @@
+// The token reader of the UDMF grammar: whitespace and comments, the
+// one-byte tokens, words and strings, read through the WAD file's buffers
+// a window at a time; and the two common steps read straight from the
+// buffer (an assignment of a word, a block's opening), which fall back to
+// the tokens for anything else.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "container/WadFile.h"
+#include "map/udmf/Scan.h"
+
+namespace wad::udmf {
+
+enum class Tok { End, Open, Close, Semicolon, Equals, Word, String, Stray, Unterminated };
+
+// The kind of a token that is one byte long; Word for every other byte.
+inline constexpr auto kOneByteToken = [] {
+    std::array<Tok, 256> table{};
+    table.fill(Tok::Word);
+    table['{'] = Tok::Open;
+    table['}'] = Tok::Close;
+    table[';'] = Tok::Semicolon;
+    table['='] = Tok::Equals;
+    for (const char c : std::string_view("()'")) table[static_cast<uint8_t>(c)] = Tok::Stray;
+    return table;
+}();
+
+struct Token {
+    Tok kind = Tok::End;
+    uint64_t offset = 0;    // in the lump
+    std::string_view text;  // a Word's text, valid until the next token
+    bool identifier = false;
+};
+
+class Reader {
+public:
+    Reader(WadFile& file, uint64_t start, uint64_t size) : file_(file), start_(start), size_(size) {}
+
+    Token next() {
+        if (!skipSpaceAndComments()) return {unterminated_ ? Tok::Unterminated : Tok::End, size_, {}, false};
+        Token token;
+        token.offset = bufOffset_ + i_;
+        const uint8_t c = buf_[i_];
+        if (c == '"') return string(token);
+        token.kind = kOneByteToken[c];
+        if (token.kind == Tok::Word) return word(token);
+        ++i_;
+        return token;
+    }
+
+    enum class Fast { Assignment, Close, Fallback };
+
+    // The common case, read straight from the buffer: an assignment
+    // "key = word;" or the closing brace, with only whitespace between,
+    // wholly inside the next kFastRoom bytes.  Anything else (a comment, a
+    // string, an error, the end of the buffer) is left to next(), with
+    // nothing consumed.
+    Fast fastStep(std::string_view& key, std::string_view& value) {
+        if (bufLen_ - i_ < kFastRoom) return Fast::Fallback;
+        const uint8_t* p = buf_ + i_;
+        const uint8_t* const limit = p + kFastRoom - 8;  // bytes to spare for a look at p[1], p[2]
+        p = skipWhile(kSpaceByte, p, limit);
+        if (p == limit) return Fast::Fallback;
+        if (*p == '}') {
+            i_ = static_cast<size_t>(p + 1 - buf_);
+            return Fast::Close;
+        }
+        if (!(kClass[*p] & kIdentStart)) return Fast::Fallback;
+        const uint8_t* const keyStart = p;
+        p = skipWhile(kIdentByte, p + 1, limit);
+        // The key must end where a word ends; anything else is for next().
+        if (p == limit || kWordByte[*p]) return Fast::Fallback;
+        key = std::string_view(reinterpret_cast<const char*>(keyStart), static_cast<size_t>(p - keyStart));
+        if (p[0] == ' ' && p[1] == '=' && p[2] == ' ') {
+            p += 3;  // as editors write it
+        } else {
+            p = skipWhile(kSpaceByte, p, limit);
+            if (p == limit || *p != '=') return Fast::Fallback;
+            p = skipWhile(kSpaceByte, p + 1, limit);
+        }
+        if (p == limit || !kWordByte[*p]) return Fast::Fallback;
+        const uint8_t* const valueStart = p;
+        p = skipWhile(kWordByte, p + 1, limit);
+        value = std::string_view(reinterpret_cast<const char*>(valueStart), static_cast<size_t>(p - valueStart));
+        if (p < limit && *p != ';') p = skipWhile(kSpaceByte, p, limit);
+        if (p == limit || *p != ';') return Fast::Fallback;
+        i_ = static_cast<size_t>(p + 1 - buf_);
+        return Fast::Assignment;
+    }
+
+    // The reader's place in the buffer and the buffer's end, for the fast
+    // paths, which move the place themselves.
+    const uint8_t* cursor() const { return buf_ + i_; }
+    const uint8_t* bufferEnd() const { return buf_ + bufLen_; }
+    void moveTo(const uint8_t* p) { i_ = static_cast<size_t>(p - buf_); }
+
+    // The common opening of a block, read straight from the buffer: an
+    // identifier, whitespace and line comments, then "{".  Anything else is
+    // left to next(), with nothing consumed.  The shape of the header is
+    // given as well: its bytes up to its one line comment, through the
+    // "//", or, with no comment, through the "{"; 0 for any other header.
+    bool fastBlockOpen(std::string_view& name, const uint8_t*& header, size_t& shape, bool& comment) {
+        if (bufLen_ - i_ < kFastRoom) return false;
+        const uint8_t* p = buf_ + i_;
+        header = p;
+        shape = 0;
+        comment = false;
+        const uint8_t* const limit = p + kFastRoom - 8;
+        p = skipSpaces(p, limit);
+        if (p == limit || !(kClass[*p] & kIdentStart)) return false;
+        const uint8_t* const nameStart = p;
+        p = skipIdentifier(p + 1, limit);
+        if (p == limit || kWordByte[*p]) return false;
+        name = std::string_view(reinterpret_cast<const char*>(nameStart), static_cast<size_t>(p - nameStart));
+        size_t comments = 0;
+        for (;;) {
+            p = skipSpaces(p, limit);
+            if (p == limit) return false;
+            if (*p == '{') break;
+            if (p[0] != '/' || p[1] != '/') return false;
+            if (comments++ == 0) shape = static_cast<size_t>(p + 2 - header);
+            const uint8_t* const lineEnd = findLineFeed(p + 2, limit);
+            if (lineEnd == nullptr) return false;
+            p = lineEnd + 1;
+        }
+        if (comments == 0) shape = static_cast<size_t>(p + 1 - header);
+        comment = comments == 1;
+        if (comments > 1) shape = 0;
+        i_ = static_cast<size_t>(p + 1 - buf_);
+        return true;
+    }
+
+    // 1 plus the line feeds before the lump offset.  Only a message about
+    // an invalid text needs it, so the lines are not counted as the text is
+    // read: the bytes before the offset, all read once already, are read
+    // again and counted.  The reader is done with the lump after this.
+    uint32_t lineAt(uint64_t offset) {
+        uint64_t lines = 0;
+        for (uint64_t at = 0; at < offset;) {
+            file_.seekTo(start_ + at);
+            const uint8_t* bytes = nullptr;
+            const size_t got = file_.viewBytes(
+                1, static_cast<size_t>(std::min<uint64_t>(offset - at, WadFile::kMaxView)), bytes, Site::TextmapRead);
+            lines += countLineFeeds(bytes, bytes + got);
+            at += got;
+        }
+        return static_cast<uint32_t>(std::min<uint64_t>(lines + 1, std::numeric_limits<uint32_t>::max()));
+    }
+
+private:
+    // Skips whitespace and comments up to the next token's first byte.
+    // False at the end of the lump, or inside an unterminated comment.
+    bool skipSpaceAndComments() {
+        for (;;) {
+            while (i_ < bufLen_ && (kClass[buf_[i_]] & kSpace)) ++i_;
+            if (i_ == bufLen_) {
+                if (!extend(bufOffset_ + i_)) return false;
+                continue;
+            }
+            if (buf_[i_] != '/') return true;
+            const int second = peek(1, bufOffset_ + i_);
+            if (second == '/') {
+                i_ += 2;
+                skipLine();
+            } else if (second == '*') {
+                i_ += 2;
+                if (!skipBlockComment()) {
+                    unterminated_ = true;
+                    return false;
+                }
+            } else {
+                return true;  // a word that starts with '/'
+            }
+        }
+    }
+
+    void skipLine() {
+        for (;;) {
+            const void* found = std::memchr(buf_ + i_, '\n', bufLen_ - i_);
+            if (found != nullptr) {
+                i_ = static_cast<size_t>(static_cast<const uint8_t*>(found) - buf_) + 1;
+                return;
+            }
+            i_ = bufLen_;
+            if (!extend(bufOffset_ + i_)) return;  // the text ends inside the comment
+        }
+    }
+
+    bool skipBlockComment() {
+        for (;;) {
+            const void* found = std::memchr(buf_ + i_, '*', bufLen_ - i_);
+            if (found == nullptr) {
+                i_ = bufLen_;
+                if (!extend(bufOffset_ + i_)) return false;
+                continue;
+            }
+            i_ = static_cast<size_t>(static_cast<const uint8_t*>(found) - buf_);
+            const int after = peek(1, bufOffset_ + i_);
+            if (after == '/') {
+                i_ += 2;
+                return true;
+            }
+            if (after < 0) return false;
+            ++i_;
+        }
+    }
+
+    Token string(Token token) {
+        ++i_;
+        bool escaped = false;
+        stringText_.clear();
+        stringLong_ = false;
+        for (;;) {
+            if (i_ == bufLen_ && !extend(bufOffset_ + i_)) {
+                token.kind = Tok::Unterminated;
+                token.offset = size_;
+                return token;
+            }
+            const uint8_t b = buf_[i_++];
+            if (!escaped && b == '"') {
+                token.kind = Tok::String;
+                token.text = stringText_;
+                return token;
+            }
+            if (!escaped && b == '\\') {
+                escaped = true;
+                continue;
+            }
+            escaped = false;
+            // The text of a string, for the few callers that read one, up
+            // to kMaxStringText bytes: an escaped byte stands for itself.
+            if (stringText_.size() < kMaxStringText)
+                stringText_.push_back(static_cast<char>(b));
+            else
+                stringLong_ = true;
+        }
+    }
+
+public:
+    // Whether the last string read was longer than the text kept of it.
+    bool stringWasLong() const { return stringLong_; }
+
+private:
+    Token word(Token token) {
+        token.kind = Tok::Word;
+        token.identifier = (kClass[buf_[i_]] & kIdentStart) != 0;
+        spilled_ = false;
+        for (;;) {
+            while (i_ < bufLen_) {
+                const uint8_t b = buf_[i_];
+                const uint8_t cls = kClass[b];
+                if (cls & (kSpace | kDelimiter)) return finishWord(token);
+                if (b == '/') {
+                    // "//" and "/*" start a comment even inside a word.
+                    const int after = peek(1, keepOfWord(token));
+                    if (after == '/' || after == '*') return finishWord(token);
+                }
+                if (!(cls & kIdentChar)) token.identifier = false;
+                ++i_;
+            }
+            if (!extend(keepOfWord(token))) return finishWord(token);
+        }
+    }
+
+    // Before the buffer is read on inside a word: the lump offset from
+    // which it must keep the bytes.  A word is kept in the buffer up to
+    // kMaxWord bytes; a longer one is gathered in longWord_, so that its
+    // kind and value never depend on where the windows fall.
+    uint64_t keepOfWord(const Token& token) {
+        const uint64_t here = bufOffset_ + i_;
+        if (!spilled_) {
+            if (here - token.offset < kMaxWord) return token.offset;
+            const auto start = static_cast<size_t>(token.offset - bufOffset_);
+            longWord_.assign(reinterpret_cast<const char*>(buf_) + start, i_ - start);
+            spilled_ = true;
+        } else {
+            const auto start = static_cast<size_t>(spillFrom_ - bufOffset_);
+            longWord_.append(reinterpret_cast<const char*>(buf_) + start, i_ - start);
+        }
+        spillFrom_ = here;
+        return here;
+    }
+
+    Token finishWord(Token token) {
+        if (spilled_) {
+            const auto start = static_cast<size_t>(spillFrom_ - bufOffset_);
+            longWord_.append(reinterpret_cast<const char*>(buf_) + start, i_ - start);
+            token.text = longWord_;
+        } else {
+            const size_t start = static_cast<size_t>(token.offset - bufOffset_);
+            token.text = std::string_view(reinterpret_cast<const char*>(buf_) + start, i_ - start);
+        }
+        return token;
+    }
+
+    // The byte at i_ + ahead, reading on and keeping the bytes from the
+    // lump offset keep; -1 at the end of the lump.
+    int peek(size_t ahead, uint64_t keep) {
+        while (i_ + ahead >= bufLen_)
+            if (!extend(keep)) return -1;
+        return buf_[i_ + ahead];
+    }
+
+    // Makes at least one byte more available behind the buffer, keeping the
+    // bytes from the lump offset keep (at most kMaxWord of them).  False
+    // at the end of the lump; a byte past the end of the file is error 100.
+    bool extend(uint64_t keep) {
+        const uint64_t bufferEnd = bufOffset_ + bufLen_;
+        if (bufferEnd >= size_) return false;
+        const auto held = static_cast<size_t>(bufferEnd - keep);
+        const uint64_t left = size_ - keep;
+        file_.seekTo(start_ + keep);
+        bufLen_ = file_.viewBytes(held + 1, static_cast<size_t>(std::min<uint64_t>(left, WadFile::kMaxView)), buf_,
+                                  Site::TextmapRead);
+        i_ = static_cast<size_t>(bufOffset_ + i_ - keep);
+        bufOffset_ = keep;
+        return true;
+    }
+
+    WadFile& file_;
+    uint64_t start_;
+    uint64_t size_;
+    const uint8_t* buf_ = nullptr;
+    uint64_t bufOffset_ = 0;  // the lump offset of buf_[0]
+    size_t bufLen_ = 0;
+    size_t i_ = 0;
+    bool unterminated_ = false;
+    // The text of the last string, unescaped, at most kMaxStringText bytes.
+    std::string stringText_;
+    bool stringLong_ = false;
+    // A word longer than kMaxWord: its bytes up to spillFrom_.
+    bool spilled_ = false;
+    uint64_t spillFrom_ = 0;
+    std::string longWord_;
+};
+
+}  // namespace wad::udmf

@@ -1,0 +1,136 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/FileSystem.h"
+
+namespace wad {
+
+namespace {
+
+class PosixInputFile final : public InputFile {
+public:
+    explicit PosixInputFile(int fd) : fd_(fd) {}
+    ~PosixInputFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    long long read(uint8_t* destination, size_t n) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_, destination, n);
+            if (got >= 0) return got;
+            if (errno != EINTR) return -errno;
+        }
+    }
+
+    int seek(uint64_t offset) override {
+        if (offset > static_cast<uint64_t>(INT64_MAX)) return EINVAL;
+        return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+    }
+
+    int close() override {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) < 0 ? errno : 0;
+    }
+
+    int requireSeekable() override { return ::lseek(fd_, 0, SEEK_CUR) < 0 ? errno : 0; }
+
+    int size(uint64_t& bytes) override {
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) return errno;
+        bytes = static_cast<uint64_t>(status.st_size);
+        return 0;
+    }
+
+private:
+    int fd_;
+};
+
+class PosixOutputFile final : public OutputFile {
+public:
+    PosixOutputFile(int fd, bool owned) : fd_(fd), owned_(owned), terminal_(::isatty(fd) == 1) {}
+    ~PosixOutputFile() override {
+        if (owned_ && fd_ >= 0) ::close(fd_);
+    }
+
+    long long write(const uint8_t* source, size_t n) override {
+        for (;;) {
+            const ssize_t put = ::write(fd_, source, n);
+            if (put >= 0) return put;
+            if (errno != EINTR) return -errno;
+        }
+    }
+
+    int close() override {
+        if (!owned_) return 0;
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) < 0 ? errno : 0;
+    }
+
+    bool isTerminal() const override { return terminal_; }
+
+private:
+    int fd_;
+    bool owned_;
+    bool terminal_;
+};
+
+// The platform's files, through POSIX calls.
+class PosixFileSystem final : public FileSystem {
+public:
+    PosixFileSystem();
+    int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override;
+    int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+    bool sameFile(const std::string& first, const std::string& second) override;
+    OutputFile& standardOutput() override;
+    OutputFile& standardError() override { return *standardError_; }
+
+private:
+    std::unique_ptr<OutputFile> standardOutput_;
+    std::unique_ptr<OutputFile> standardError_;
+};
+
+PosixFileSystem::PosixFileSystem()
+    : standardOutput_(std::make_unique<PosixOutputFile>(STDOUT_FILENO, false)),
+      standardError_(std::make_unique<PosixOutputFile>(STDERR_FILENO, false)) {}
+
+int PosixFileSystem::openInput(const std::string& path, std::unique_ptr<InputFile>& file) {
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; reads
+    // are then made blocking again, as for any file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno;
+    file = std::make_unique<PosixInputFile>(fd);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        file.reset();
+        return error;
+    }
+    return 0;
+}
+
+int PosixFileSystem::createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    file = std::make_unique<PosixOutputFile>(fd, true);
+    return 0;
+}
+
+bool PosixFileSystem::sameFile(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+OutputFile& PosixFileSystem::standardOutput() { return *standardOutput_; }
+
+}  // namespace
+
+std::unique_ptr<FileSystem> makePlatformFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+}  // namespace wad

@@ -1,0 +1,17 @@
+// talmorix from its entry to its exit: the secret sectors of every map.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace talmorix {
+
+std::string banner();
+
+// The arguments after the program name; only the first is used.
+// Returns the exit status.
+int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem);
+
+}  // namespace talmorix

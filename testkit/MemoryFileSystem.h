@@ -1,0 +1,94 @@
+// A file system in memory for driving the programs in-process.  Every call
+// of the file layer is numbered in order, and any one of them can be made to
+// fail with a chosen error number, so each open, read, seek, write and close
+// of a run can fail in turn.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace wadtest {
+
+class MemoryFileSystem final : public wad::FileSystem {
+public:
+    MemoryFileSystem();
+    ~MemoryFileSystem() override;
+
+    void addFile(const std::string& path, std::vector<uint8_t> bytes);
+    // A directory opens for reading but every read fails with EISDIR.
+    void addDirectory(const std::string& path);
+    // Paths under this folder cannot be created (ENOENT).
+    void addMissingFolder(const std::string& prefix);
+    bool hasFile(const std::string& path) const { return files_.count(path) != 0; }
+    const std::vector<uint8_t>& file(const std::string& path) const { return files_.at(path); }
+    std::string text(const std::string& path) const;
+    std::string standardOutputText() const { return std::string(stdout_.begin(), stdout_.end()); }
+    std::string standardErrorText() const { return std::string(stderr_.begin(), stderr_.end()); }
+
+    // Call number n (counting from 1) fails with the error number.
+    void failCall(uint64_t n, int error) {
+        failAt_ = n;
+        failError_ = error;
+    }
+    // Call number n throws std::bad_alloc, as an allocation would when
+    // memory runs out.
+    void failCallWithBadAlloc(uint64_t n) {
+        failAt_ = n;
+        badAlloc_ = true;
+    }
+    uint64_t callCount() const { return calls_; }
+    // How many bytes standard output held when call n (from 1) was made.
+    size_t standardOutputSizeAtCall(uint64_t n) const { return stdoutSizes_.at(n - 1); }
+    // Writes to this file succeed for this many bytes in all, then fail with ENOSPC.
+    void limitFile(const std::string& path, size_t bytes) { limits_[path] = bytes; }
+    // Reads of the file see only its first n bytes, as if it were cut there.
+    void cutFile(const std::string& path, size_t n) { cuts_[path] = n; }
+    // Reads deliver at most this many bytes per call, like a pipe or a slow disk.
+    void limitReadChunk(size_t bytes) { readChunk_ = bytes; }
+    void setStandardOutputTerminal(bool terminal) { stdoutTerminal_ = terminal; }
+    // The number of write calls that reached standard output.
+    size_t standardOutputWrites() const { return stdoutWrites_; }
+
+    int openInput(const std::string& path, std::unique_ptr<wad::InputFile>& file) override;
+    int createOutput(const std::string& path, std::unique_ptr<wad::OutputFile>& file) override;
+    bool sameFile(const std::string& first, const std::string& second) override;
+    wad::OutputFile& standardOutput() override;
+    wad::OutputFile& standardError() override { return *stderrFile_; }
+
+    // Every call made so far, as "operation path", e.g. "read t.wad".
+    const std::vector<std::string>& callLog() const { return log_; }
+
+    // Logs the next call and returns the error injected into it, or 0.
+    int nextCall(const std::string& operation, const std::string& path);
+
+private:
+    friend class MemoryInput;
+    friend class MemoryOutput;
+    std::map<std::string, std::vector<uint8_t>> files_;
+    std::set<std::string> directories_;
+    std::vector<std::string> missingFolders_;
+    std::map<std::string, size_t> limits_;
+    std::map<std::string, size_t> cuts_;
+    std::vector<uint8_t> stdout_;
+    std::unique_ptr<wad::OutputFile> stdoutFile_;
+    std::vector<uint8_t> stderr_;
+    std::unique_ptr<wad::OutputFile> stderrFile_;
+    bool stdoutTerminal_ = false;
+    size_t stdoutWrites_ = 0;
+    size_t readChunk_ = SIZE_MAX;
+    uint64_t calls_ = 0;
+    std::vector<std::string> log_;
+    std::vector<size_t> stdoutSizes_;
+    uint64_t failAt_ = 0;
+    int failError_ = 0;
+    bool badAlloc_ = false;
+};
+
+}  // namespace wadtest
