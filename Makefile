@@ -14,7 +14,7 @@ build:
 
 test: build
 	@test -f $(BUILD)/tests/CTestTestfile.cmake || \
-		{ echo "make test needs GoogleTest: install the Debian package libgtest-dev"; exit 1; }
+		{ echo "make test needs GoogleTest and nlohmann/json: install the Debian packages $$(cat $(BUILD)/tests-missing.txt 2>/dev/null)"; exit 1; }
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 demo: build

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#if defined(KORVA_HAVE_JSON)
 #include <nlohmann/json.hpp>
-#endif
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -138,7 +136,6 @@ TEST_P(RealWadTest, TalmorixListsSecretSectors) {
     }
 }
 
-#if defined(KORVA_HAVE_JSON)
 // Under every rule: talmorix's secrets with their centres, and korva's
 // secrets of skill 4 the same number (Freedoom has no secret things); a
 // rule that finds more never finds fewer.
@@ -179,7 +176,6 @@ TEST_P(RealWadTest, EveryRuleCountsTheSameSecretsInBothPrograms) {
     }
 }
 
-#endif
 
 INSTANTIATE_TEST_SUITE_P(Freedoom, RealWadTest, testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
                          [](const testing::TestParamInfo<std::string>& info) {
