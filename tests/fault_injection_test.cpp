@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "korva/Korva.h"
 #include "talmorix/Talmorix.h"
-#include "testkit/MemoryFileSystem.h"
+#include "testkit/Run.h"
 #include "testkit/TestText.h"
 #include "testkit/WadBuilder.h"
 
@@ -19,8 +18,6 @@ namespace {
 
 constexpr int kInjected = EIO;
 
-using Program = std::function<int(const std::vector<std::string>&, wad::FileSystem&)>;
-
 struct Scenario {
     std::string label;
     Program program;
@@ -29,19 +26,16 @@ struct Scenario {
     size_t readChunk = SIZE_MAX;  // at most this many bytes per read of the WAD
 };
 
-struct ProgramRun {
-    MemoryFileSystem fs;
-    int status = 0;
-    ProgramRun(const Scenario& s, uint64_t failingCall) : ProgramRun(s, failingCall, s.readChunk) {}
-    ProgramRun(const Scenario& s, uint64_t failingCall, size_t readChunk) {
-        fs.addFile("t.wad", twoMapWad());
-        fs.limitReadChunk(readChunk);
-        fs.setStandardOutputTerminal(s.terminal);
-        if (failingCall != 0) fs.failCall(failingCall, kInjected);
-        status = s.program(s.arguments, fs);
-    }
-    std::string report() const { return fs.hasFile("report.txt") ? fs.text("report.txt") : ""; }
-};
+// The scenario's run over the two-map WAD, with the call (from 1) failing; 0 for none.
+ProgramRun scenarioRun(const Scenario& s, uint64_t failingCall, size_t readChunk) {
+    return ProgramRun(
+        s.program, s.arguments, {{"t.wad", twoMapWad()}},
+        {.readChunk = readChunk, .terminal = s.terminal, .failingCall = failingCall, .failError = kInjected});
+}
+
+ProgramRun scenarioRun(const Scenario& s, uint64_t failingCall) { return scenarioRun(s, failingCall, s.readChunk); }
+
+std::string reportOf(const ProgramRun& r) { return r.written("report.txt"); }
 
 bool isPrefix(const std::string& part, const std::string& whole) { return whole.compare(0, part.size(), part) == 0; }
 
@@ -49,11 +43,11 @@ class FaultInjectionTest : public testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultInjectionTest, EveryFailingCallEndsWithOneFailureLine) {
     const Scenario& s = GetParam();
-    const ProgramRun baseline(s, 0);
+    const ProgramRun baseline = scenarioRun(s, 0);
     ASSERT_EQ(baseline.status, 0);
     const std::vector<std::string> log = baseline.fs.callLog();
-    const std::string baseOut = baseline.fs.standardOutputText();
-    const std::string baseReport = baseline.report();
+    const std::string baseOut = baseline.out;
+    const std::string baseReport = reportOf(baseline);
     // The existence probe opens and closes the WAD first.
     const auto firstCall = [&](const std::string& what) {
         return static_cast<uint64_t>(std::find(log.begin(), log.end(), what) - log.begin()) + 1;
@@ -64,9 +58,9 @@ TEST_P(FaultInjectionTest, EveryFailingCallEndsWithOneFailureLine) {
     for (uint64_t call = 1; call <= log.size(); ++call) {
         const std::string& what = log[call - 1];
         SCOPED_TRACE("call " + std::to_string(call) + ": " + what);
-        const ProgramRun run(s, call);
-        const std::string out = run.fs.standardOutputText();
-        const std::vector<std::string> lines = splitLines(out);
+        const ProgramRun run = scenarioRun(s, call);
+        const std::string& out = run.out;
+        const std::vector<std::string>& lines = run.lines;
 
         if (call == probeOpen || call == probeClose) {
             // A failed probe only makes the file not found.
@@ -89,9 +83,10 @@ TEST_P(FaultInjectionTest, EveryFailingCallEndsWithOneFailureLine) {
         if (what != "write <stdout>") {
             EXPECT_TRUE(isPrefix(before, baseOut)) << before;
         }
-        EXPECT_TRUE(isPrefix(run.report(), baseReport));
-        if (!reportWrite && !run.report().empty()) {
-            EXPECT_TRUE(run.report().size() >= 2 && run.report().compare(run.report().size() - 2, 2, "\r\n") == 0);
+        const std::string report = reportOf(run);
+        EXPECT_TRUE(isPrefix(report, baseReport));
+        if (!reportWrite && !report.empty()) {
+            EXPECT_TRUE(report.size() >= 2 && report.compare(report.size() - 2, 2, "\r\n") == 0);
         }
     }
 }
@@ -116,16 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FaultInjection, AReportFileIsCompleteUpToAWadFailure) {
     Scenario s{"", kKorva, {"t.wad", "/Rreport.txt", "/D1"}, false};
     // Reads of 16 bytes at most, so that the WAD is read in many calls.
-    const ProgramRun baseline(s, 0, 16);
+    const ProgramRun baseline = scenarioRun(s, 0, 16);
     const std::vector<std::string> log = baseline.fs.callLog();
     uint64_t lastClose = 0;
     for (uint64_t i = 0; i < log.size(); ++i)
         if (log[i] == "close t.wad") lastClose = i + 1;
     ASSERT_GT(lastClose, 0u);
-    const ProgramRun run(s, lastClose, 16);
+    const ProgramRun run = scenarioRun(s, lastClose, 16);
     EXPECT_EQ(run.status, kInjected);
-    EXPECT_EQ(run.report(), baseline.report());
-    EXPECT_EQ(lastLine(splitLines(run.fs.standardOutputText())), "Runtime error 005 at 0001:0006.");
+    EXPECT_EQ(reportOf(run), reportOf(baseline));
+    EXPECT_EQ(lastLine(run.lines), "Runtime error 005 at 0001:0006.");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "map/udmf/Udmf.h"
 #include "talmorix/Talmorix.h"
 #include "testkit/MemoryFileSystem.h"
+#include "testkit/Run.h"
 #include "testkit/TestText.h"
 #include "testkit/WadBuilder.h"
 
@@ -18,33 +19,12 @@ using namespace wadtest;
 
 namespace {
 
-struct Result {
-    int status = 0;
-    std::vector<std::string> lines;
-};
-
-using Program = int (*)(const std::vector<std::string>&, wad::FileSystem&);
-
-Result run(Program program, const Bytes& wad, const std::vector<std::string>& switches = {},
-           size_t readChunk = SIZE_MAX) {
-    MemoryFileSystem fs;
-    fs.addFile("m.wad", wad);
-    fs.limitReadChunk(readChunk);
-    std::vector<std::string> arguments = {"m.wad"};
-    arguments.insert(arguments.end(), switches.begin(), switches.end());
-    Result r;
-    r.status = program(arguments, fs);
-    r.lines = splitLines(fs.standardOutputText());
-    return r;
-}
-
-Result korvaRun(const Bytes& wad, const std::vector<std::string>& switches = {"/D1"}, size_t readChunk = SIZE_MAX) {
-    return run(korva::runKorva, wad, switches, readChunk);
-}
+const Runner korvaRun{korva::runKorva, "m.wad"};
+const Runner talmorixRun{talmorix::runTalmorix, "m.wad"};
 
 // The lines of one map's analysis: from its announcement up to the next
 // "Found map: " line or the end.
-std::vector<std::string> analysisOf(const Result& r, const std::string& map) {
+std::vector<std::string> analysisOf(const ProgramRun& r, const std::string& map) {
     const std::string heading = "Analyzing things for " + map + " of M.WAD...";
     auto from = std::find(r.lines.begin(), r.lines.end(), heading);
     if (from == r.lines.end()) return {};
@@ -96,7 +76,7 @@ Bytes hexenBesideDoom() {
 
 TEST(HexenFormat, AHexenMapBesideADoomMap) {
     const Bytes wad = hexenBesideDoom();
-    const Result r = korvaRun(wad, {"/D1", "/F3004"});
+    const ProgramRun r = korvaRun(wad, {"/D1", "/F3004"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(analysisOf(r, "MAP01"), concat({"", "Found item 3004 as #0 at X: 1 Y: 2"}, generalBlock(2, 2)));
     EXPECT_EQ(analysisOf(r, "MAP02"), concat({"", "Found item 3004 as #0 at X: -5 Y: 7"}, generalBlock(4, 2)));
@@ -110,7 +90,7 @@ struct HexenFilterCase {
 class HexenFilterTest : public testing::TestWithParam<HexenFilterCase> {};
 
 TEST_P(HexenFilterTest, SingleBitMarksSinglePlayerThings) {
-    const Result r = korvaRun(hexenBesideDoom(), GetParam().switches);
+    const ProgramRun r = korvaRun(hexenBesideDoom(), GetParam().switches);
     EXPECT_EQ(analysisOf(r, "MAP02"), generalBlock(4, GetParam().monsters));
 }
 
@@ -119,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, HexenFilterTest,
                                          HexenFilterCase{{"/D1", "/S"}, 3}, HexenFilterCase{{"/D1", "/S", "/N"}, 4}));
 
 TEST(HexenFormat, SectorsOfAHexenMapHaveTheDoomLayout) {
-    const Result r = run(talmorix::runTalmorix, hexenBesideDoom());
+    const ProgramRun r = talmorixRun(hexenBesideDoom());
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> expected = {
         "Found map: MAP01", "Finding secrets for MAP01 of m.wad...", "", "Secret sectors:", "0", "",
@@ -141,7 +121,7 @@ TEST_P(MapLumpGroupTest, BehaviorInsideTheGroupMakesItHexen) {
     builder.marker("MAP01").lump("THINGS", thingsLump({{1, 2, 0, 3004, 7}, {3, 4, 0, 3004, 7}}));
     for (const std::string& name : GetParam().after) builder.lump(name, Bytes(4, 0));
     builder.marker("MAP02");
-    const Result r = korvaRun(builder.build());
+    const ProgramRun r = korvaRun(builder.build(), {"/D1"});
     EXPECT_EQ(analysisOf(r, "MAP01"), GetParam().hexen ? generalBlock(1, 0) : generalBlock(2, 2));
 }
 
@@ -163,7 +143,7 @@ TEST(HexenFormat, AThingsLumpBeforeAnyMarkerFollowsTheSameRule) {
                           .lump("THINGS", hexenThingsLump({{0, 0, 3001}, {0, 0, 3001}}))
                           .lump("BEHAVIOR", Bytes(4, 0))
                           .build();
-    const Result r = korvaRun(wad);
+    const ProgramRun r = korvaRun(wad, {"/D1"});
     EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 5, r.lines.end()),
               concat({"Analyzing things for  of M.WAD..."}, generalBlock(2, 2)));
 }
@@ -175,7 +155,7 @@ TEST(HexenFormat, ARecordCutByTheEndOfTheFileIsError100) {
                     .size(2000)
                     .lump("BEHAVIOR", Bytes(4, 0))
                     .build();
-    const Result r = korvaRun(wad);
+    const ProgramRun r = korvaRun(wad, {"/D1"});
     EXPECT_EQ(r.status, 100);
     EXPECT_EQ(lastLine(r.lines), "Runtime error 100 at 0003:0001.");
 }
@@ -189,7 +169,7 @@ TEST(HexenFormat, ACutDirectoryEndsTheLookAhead) {
                     .lump("BEHAVIOR", Bytes(4, 0))
                     .build();
     wad.resize(wad.size() - 1);  // the BEHAVIOR entry loses its last byte
-    const Result r = korvaRun(wad);
+    const ProgramRun r = korvaRun(wad, {"/D1"});
     EXPECT_EQ(r.status, 100);
     EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 6, r.lines.end()),
               concat(concat({"Analyzing things for MAP01 of M.WAD..."}, generalBlock(2, 2)),
@@ -213,7 +193,7 @@ struct UdmfCase {
 class UdmfGrammarTest : public testing::TestWithParam<UdmfCase> {};
 
 TEST_P(UdmfGrammarTest, ReadsTheThings) {
-    const Result r = korvaRun(udmfWad(GetParam().textmap), {"/D1", "/F3004"});
+    const ProgramRun r = korvaRun(udmfWad(GetParam().textmap), {"/D1", "/F3004"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(analysisOf(r, "MAP01"), GetParam().analysis);
 }
@@ -296,7 +276,7 @@ struct UdmfFilterCase {
 class UdmfFilterTest : public testing::TestWithParam<UdmfFilterCase> {};
 
 TEST_P(UdmfFilterTest, CountsBySkillAndSingle) {
-    const Result r = korvaRun(udmfWad(thingBlock("type = 3001; " + GetParam().keys)), GetParam().switches);
+    const ProgramRun r = korvaRun(udmfWad(thingBlock("type = 3001; " + GetParam().keys)), GetParam().switches);
     EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(1, GetParam().monsters));
 }
 
@@ -328,7 +308,7 @@ TEST_P(InvalidTextmapTest, GivesTheLineAndNoReport) {
                           .marker("MAP02")
                           .lump("TEXTMAP", textLump(thingBlock("type = 3004;")))
                           .build();
-    const Result r = korvaRun(wad, {"/D1", "/F3004"});
+    const ProgramRun r = korvaRun(wad, {"/D1", "/F3004"});
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> expected = {""};
     for (int i = 0; i < GetParam().thingsBefore; ++i) {
@@ -368,7 +348,7 @@ TEST(UdmfReader, TokensAcrossBufferBoundaries) {
                 ";\ncomment = \"some \\\" text\";\nskill4 = true;\nsingle = true;\n}\n\n";
     }
     const Bytes wad = udmfWad(text);
-    const Result whole = korvaRun(wad, {"/D1", "/F3004"});
+    const ProgramRun whole = korvaRun(wad, {"/D1", "/F3004"});
     ASSERT_EQ(whole.status, 0);
     const auto analysis = analysisOf(whole, "MAP01");
     ASSERT_EQ(analysis.size(), 1 + 2 * 100 + 4u);
@@ -376,13 +356,13 @@ TEST(UdmfReader, TokensAcrossBufferBoundaries) {
     EXPECT_EQ(analysis[199], "Found item 3004 as #297 at X: 297 Y: -891");
     for (const size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}}) {
         SCOPED_TRACE("reads of " + std::to_string(chunk));
-        const Result small = korvaRun(wad, {"/D1", "/F3004"}, chunk);
+        const ProgramRun small = korvaRun(wad, {"/D1", "/F3004"}, {.readChunk = chunk});
         EXPECT_EQ(small.lines, whole.lines);
     }
     // An invalid token after a string that straddles the buffers.
     const Bytes invalid = udmfWad("thing {\n comment = \"a\nb\nc\"\n (");
     for (const size_t chunk : {size_t{1}, size_t{2}, size_t{5}, SIZE_MAX}) {
-        const Result r = korvaRun(invalid, {"/D1"}, chunk);
+        const ProgramRun r = korvaRun(invalid, {"/D1"}, {.readChunk = chunk});
         EXPECT_EQ(analysisOf(r, "MAP01"),
                   (std::vector<std::string>{"", "The TEXTMAP of MAP01 is not valid UDMF (line 5).", ""}));
     }
@@ -393,7 +373,7 @@ TEST(UdmfReader, ALumpLargerThanTheBuffers) {
     std::string text;
     for (int i = 0; i < 40000; ++i) text += thingBlock("type = 3001;\nskill4 = true;\nsingle = true;");
     ASSERT_GT(text.size(), 3 * wad::WadFile::kWindowSize);
-    const Result r = korvaRun(udmfWad(text));
+    const ProgramRun r = korvaRun(udmfWad(text), {"/D1"});
     EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(40000, 40000));
 }
 
@@ -409,12 +389,12 @@ void expectFastReadsAsTokens(const std::string& text) {
     for (size_t shift = 0; shift < 17; ++shift) {
         SCOPED_TRACE(text + " shifted by " + std::to_string(shift));
         const Bytes wad = udmfWad(std::string(shift, ' ') + text + std::string(700, ' '));
-        const Result fast = korvaRun(wad, {"/D1", "/F3004"});
-        const Result tokens = korvaRun(wad, {"/D1", "/F3004"}, 1);
+        const ProgramRun fast = korvaRun(wad, {"/D1", "/F3004"});
+        const ProgramRun tokens = korvaRun(wad, {"/D1", "/F3004"}, {.readChunk = 1});
         ASSERT_EQ(fast.lines, tokens.lines);
         ASSERT_EQ(fast.status, tokens.status);
-        const Result fastSecrets = run(talmorix::runTalmorix, wad);
-        const Result tokenSecrets = run(talmorix::runTalmorix, wad, {}, 1);
+        const ProgramRun fastSecrets = talmorixRun(wad);
+        const ProgramRun tokenSecrets = talmorixRun(wad, {}, {.readChunk = 1});
         ASSERT_EQ(fastSecrets.lines, tokenSecrets.lines);
     }
 }
@@ -619,12 +599,12 @@ TEST(UdmfReader, ALongWordReadsTheSameAcrossAWindowBoundary) {
         const std::string head = "thing { type = ";
         const std::string text = std::string(start - head.size(), ' ') + head + hexType +
                                  "; skill4 = true; single = true; }\n" + thingBlock("type = " + keyword + ";");
-        const Result r = korvaRun(udmfWad(text), {"/D1", "/F3004"});
+        const ProgramRun r = korvaRun(udmfWad(text), {"/D1", "/F3004"});
         ASSERT_EQ(analysisOf(r, "MAP01"), concat({"", "Found item 3004 as #0 at X: 0 Y: 0"}, generalBlock(2, 1)));
     }
     const std::string text = thingBlock("type = " + hexType + "; skill4 = true; single = true;");
     for (const size_t chunk : {size_t{1}, size_t{7}, size_t{4096}}) {
-        const Result r = korvaRun(udmfWad(text), {"/D1"}, chunk);
+        const ProgramRun r = korvaRun(udmfWad(text), {"/D1"}, {.readChunk = chunk});
         EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(1, 1)) << "reads of " << chunk;
     }
 }
@@ -634,7 +614,7 @@ TEST(UdmfReader, ALongWordReadsTheSameAcrossAWindowBoundary) {
 TEST(UdmfReader, TheLineAfterManyLineFeedsInARow) {
     for (const size_t feeds : {size_t{4095}, size_t{4096}, size_t{5000}, size_t{70000}}) {
         const std::string text = "thing\n{\n" + std::string(feeds, '\n') + "(";
-        const Result r = korvaRun(udmfWad(text), {"/D1"});
+        const ProgramRun r = korvaRun(udmfWad(text), {"/D1"});
         EXPECT_EQ(analysisOf(r, "MAP01"),
                   (std::vector<std::string>{
                       "", "The TEXTMAP of MAP01 is not valid UDMF (line " + std::to_string(feeds + 3) + ").", ""}));
@@ -653,7 +633,7 @@ TEST(UdmfReader, TheLineOfAnErrorDeepInALargeLump) {
     text += "thing { type = 1; ( }";
     ASSERT_GT(text.size(), 3 * wad::WadFile::kWindowSize);
     for (const size_t chunk : {size_t{4096}, SIZE_MAX}) {
-        const Result r = korvaRun(udmfWad(text), {"/D1"}, chunk);
+        const ProgramRun r = korvaRun(udmfWad(text), {"/D1"}, {.readChunk = chunk});
         EXPECT_EQ(analysisOf(r, "MAP01"),
                   (std::vector<std::string>{
                       "", "The TEXTMAP of MAP01 is not valid UDMF (line " + std::to_string(lines + 1) + ").", ""}));
@@ -674,7 +654,7 @@ TEST_P(CutTextmapTest, NeedingAByteBeyondTheFileIsError100) {
     const CutCase& c = GetParam();
     Bytes wad = WadBuilder().marker("MAP01").lump("TEXTMAP", textLump(c.textmap)).directoryFirst().build();
     wad.erase(wad.end() - static_cast<long>(c.textmap.size() - c.cut), wad.end());
-    const Result r = korvaRun(wad, {"/D1", "/F3004"});
+    const ProgramRun r = korvaRun(wad, {"/D1", "/F3004"});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(analysisOf(r, "MAP01"), c.analysis);
 }
@@ -695,7 +675,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UdmfReader, ASizeOfZeroOrLessIsAnEmptyText) {
     for (const int32_t size : {0, -1, INT32_MIN}) {
         const Bytes wad = WadBuilder().marker("MAP01").lump("TEXTMAP", textLump("thing {")).size(size).build();
-        const Result r = korvaRun(wad);
+        const ProgramRun r = korvaRun(wad, {"/D1"});
         EXPECT_EQ(analysisOf(r, "MAP01"), generalBlock(0, 0));
     }
 }
@@ -707,7 +687,7 @@ TEST(UdmfSecrets, ListsTheSectorBlocksWithSpecialNine) {
         "namespace = \"zdoom\";\nsector { special = 9; }\nthing { special = 9; }\n"
         "sector { special = 0; }\nsector { SPECIAL = 9; }\nsector { special = 9.0; }\n"
         "sector { special = 9; special = 25; }\nsector { special = 011; }\nsector { }\n";
-    const Result r = run(talmorix::runTalmorix, udmfWad(text));
+    const ProgramRun r = talmorixRun(udmfWad(text));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 5, r.lines.end()),
               (std::vector<std::string>{"Found map: MAP01", "Finding secrets for MAP01 of m.wad...", "",
@@ -715,7 +695,7 @@ TEST(UdmfSecrets, ListsTheSectorBlocksWithSpecialNine) {
 }
 
 TEST(UdmfSecrets, AnInvalidTextFollowsTheNumbersWritten) {
-    const Result r = run(talmorix::runTalmorix, udmfWad("sector { special = 9; }\nsector { special = 9 }"));
+    const ProgramRun r = talmorixRun(udmfWad("sector { special = 9; }\nsector { special = 9 }"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(std::vector<std::string>(r.lines.begin() + 6, r.lines.end()),
               (std::vector<std::string>{"Finding secrets for MAP01 of m.wad...", "", "Secret sectors:", "0",

@@ -3,19 +3,15 @@
 // been handed over, whether standard output is a terminal or not.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "korva/Korva.h"
 #include "talmorix/Talmorix.h"
-#include "testkit/MemoryFileSystem.h"
+#include "testkit/Run.h"
 #include "testkit/TestText.h"
 #include "testkit/WadBuilder.h"
 
 using namespace wadtest;
 
 namespace {
-
-using Program = std::function<int(const std::vector<std::string>&, wad::FileSystem&)>;
 
 struct OrderCase {
     std::string label;
@@ -26,16 +22,13 @@ struct OrderCase {
 // Each call on a file other than standard output, with the size that
 // standard output had reached when it was made.
 struct OrderRun {
-    MemoryFileSystem fs;
-    int status = 0;
+    ProgramRun run;
     std::vector<std::pair<std::string, size_t>> calls;
 
-    OrderRun(const OrderCase& c, bool terminal) {
-        fs.addFile("t.wad", twoMapWad());
-        // Reads of 16 bytes, so that the WAD is read between the maps.
-        fs.limitReadChunk(16);
-        fs.setStandardOutputTerminal(terminal);
-        status = c.program(c.arguments, fs);
+    // Reads of 16 bytes, so that the WAD is read between the maps.
+    OrderRun(const OrderCase& c, bool terminal)
+        : run(c.program, c.arguments, {{"t.wad", twoMapWad()}}, {.readChunk = 16, .terminal = terminal}) {
+        const MemoryFileSystem& fs = run.fs;
         for (uint64_t n = 1; n <= fs.callLog().size(); ++n) {
             const std::string& what = fs.callLog()[n - 1];
             if (what != "write <stdout>") calls.emplace_back(what, fs.standardOutputSizeAtCall(n));
@@ -49,16 +42,16 @@ TEST_P(OutputOrderTest, ConsoleTextIsOutBeforeEveryFileCall) {
     // On a terminal each line goes out as it ends: the reference.
     const OrderRun terminal(GetParam(), true);
     const OrderRun piped(GetParam(), false);
-    ASSERT_EQ(terminal.status, 0);
-    ASSERT_EQ(piped.status, 0);
-    EXPECT_EQ(piped.fs.standardOutputText(), terminal.fs.standardOutputText());
+    ASSERT_EQ(terminal.run.status, 0);
+    ASSERT_EQ(piped.run.status, 0);
+    EXPECT_EQ(piped.run.out, terminal.run.out);
     EXPECT_EQ(piped.calls, terminal.calls);
     // The banner is out before the WAD is first opened.
     ASSERT_FALSE(piped.calls.empty());
     EXPECT_EQ(piped.calls.front().first, "open t.wad");
     EXPECT_GT(piped.calls.front().second, 0u);
     // Between two file calls the text is gathered into one write.
-    EXPECT_LT(piped.fs.standardOutputWrites(), terminal.fs.standardOutputWrites());
+    EXPECT_LT(piped.run.fs.standardOutputWrites(), terminal.run.fs.standardOutputWrites());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, OutputOrderTest,
@@ -70,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, OutputOrderTest,
 
 TEST(OutputOrder, EachMapIsOutBeforeTheNextReadOfTheWad) {
     const OrderRun run(OrderCase{"", korva::runKorva, {"t.wad", "/D1"}}, false);
-    const std::string out = run.fs.standardOutputText();
+    const std::string& out = run.run.out;
     const size_t firstReportEnd = out.find("Found map: MAP02");
     ASSERT_NE(firstReportEnd, std::string::npos);
     // The read of the directory entry after MAP01's THINGS finds its report out.
@@ -83,23 +76,21 @@ TEST(OutputOrder, EachMapIsOutBeforeTheNextReadOfTheWad) {
 // Memory that runs out ends like any failure: the report file is complete
 // and the failure line names ENOMEM.
 TEST(OutputOrder, RunningOutOfMemoryEndsWithTheFailureLine) {
-    MemoryFileSystem baseline;
-    baseline.addFile("t.wad", twoMapWad());
-    ASSERT_EQ(korva::runKorva({"t.wad", "/Rr.txt", "/D1"}, baseline), 0);
+    const std::vector<std::string> arguments = {"t.wad", "/Rr.txt", "/D1"};
+    const ProgramRun baseline(korva::runKorva, arguments, {{"t.wad", twoMapWad()}});
+    ASSERT_EQ(baseline.status, 0);
+    const std::vector<std::string>& log = baseline.fs.callLog();
     uint64_t lastRead = 0;
-    for (uint64_t n = 1; n <= baseline.callLog().size(); ++n)
-        if (baseline.callLog()[n - 1] == "read t.wad") lastRead = n;
+    for (uint64_t n = 1; n <= log.size(); ++n)
+        if (log[n - 1] == "read t.wad") lastRead = n;
     ASSERT_GT(lastRead, 0u);
 
-    MemoryFileSystem fs;
-    fs.addFile("t.wad", twoMapWad());
-    fs.limitReadChunk(16);
-    fs.failCallWithBadAlloc(lastRead + 3);
-    EXPECT_EQ(korva::runKorva({"t.wad", "/Rr.txt", "/D1"}, fs), 12);
-    const std::vector<std::string> lines = splitLines(fs.standardOutputText());
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Runtime error 012 at 0005:0001.");
-    const std::string report = fs.text("r.txt");
+    const ProgramRun r(korva::runKorva, arguments, {{"t.wad", twoMapWad()}},
+                       {.readChunk = 16, .failingCall = lastRead + 3, .badAlloc = true});
+    EXPECT_EQ(r.status, 12);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(r.lines.back(), "Runtime error 012 at 0005:0001.");
+    const std::string report = r.fs.text("r.txt");
     EXPECT_TRUE(startsWith(report, "KORVA "));
     EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
 }

@@ -8,7 +8,7 @@
 #include "container/zip/Crc32.h"
 #include "korva/Korva.h"
 #include "talmorix/Talmorix.h"
-#include "testkit/MemoryFileSystem.h"
+#include "testkit/Run.h"
 #include "testkit/TestText.h"
 #include "testkit/WadBuilder.h"
 #include "testkit/ZipBuilder.h"
@@ -17,26 +17,6 @@ using namespace wadtest;
 using json = nlohmann::json;
 
 namespace {
-
-struct Outcome {
-    int status = 0;
-    std::vector<std::string> lines;
-    std::string out;
-};
-
-Outcome run(int (*program)(const std::vector<std::string>&, wad::FileSystem&), const std::string& name,
-            const Bytes& file, const std::vector<std::string>& switches = {}, size_t readChunk = SIZE_MAX) {
-    MemoryFileSystem fs;
-    fs.addFile(name, file);
-    fs.limitReadChunk(readChunk);
-    std::vector<std::string> arguments = {name};
-    arguments.insert(arguments.end(), switches.begin(), switches.end());
-    Outcome r;
-    r.status = program(arguments, fs);
-    r.out = fs.standardOutputText();
-    r.lines = splitLines(r.out);
-    return r;
-}
 
 // A map WAD of the kind a PK3 holds: its marker, then its lumps.
 Bytes doomMapWad(const std::string& marker, int imps, std::vector<uint16_t> specials = {9, 0}) {
@@ -82,22 +62,22 @@ TEST(Pk3, EachMapReadsAsTheSameMapInAWad) {
                               .build();
         for (const std::vector<std::string>& switches :
              {std::vector<std::string>{"/D5", "/T"}, std::vector<std::string>{"/F3001", "/D1", "/Czdoom"}}) {
-            const Outcome r = run(korva::runKorva, "mymod.pk3", pk3, switches);
+            const ProgramRun r = run(korva::runKorva, "mymod.pk3", pk3, switches);
             EXPECT_EQ(r.status, 0);
             ASSERT_GE(r.lines.size(), 5u);
             EXPECT_EQ(r.lines[2], "PK3 file used: MYMOD.PK3");
             EXPECT_EQ(r.lines[3], "Number of files: 3");
             EXPECT_EQ(r.lines[4], "");
             EXPECT_EQ(r.lines[5], "Found map: MAP01");
-            const Outcome alone = run(korva::runKorva, "map01.wad", map01, switches);
+            const ProgramRun alone = run(korva::runKorva, "map01.wad", map01, switches);
             EXPECT_EQ(mapLines(r.lines, "Analyzing things for MAP01 of MYMOD.PK3 (maps/map01.wad)..."),
                       mapLines(alone.lines, "Analyzing things for MAP01 of MAP01.WAD..."));
             // The map of maps/e1a1.wad is named E1A1, whatever its marker.
-            const Outcome udmf = run(korva::runKorva, "e1a1.wad", map02, switches);
+            const ProgramRun udmf = run(korva::runKorva, "e1a1.wad", map02, switches);
             EXPECT_EQ(mapLines(r.lines, "Analyzing things for E1A1 of MYMOD.PK3 (maps/e1a1.wad)..."),
                       mapLines(udmf.lines, "Analyzing things for MAP01 of E1A1.WAD..."));
         }
-        const Outcome secrets = run(talmorix::runTalmorix, "mymod.pk3", pk3, {"/W"});
+        const ProgramRun secrets = run(talmorix::runTalmorix, "mymod.pk3", pk3, {"/W"});
         EXPECT_EQ(secrets.lines[2], "PK3 file used: mymod.pk3");
         EXPECT_EQ(mapLines(secrets.lines, "Finding secrets for MAP01 of mymod.pk3 (maps/map01.wad)..."),
                   (std::vector<std::string>{"", "Secret sectors:", "0 at 32,16", ""}));
@@ -121,7 +101,7 @@ TEST(Pk3, RootWadsAreWalkedWholeAndOtherEntriesSkipped) {
                           .entry("MyMod/filter/doom.id/maps/map09.wad", doomMapWad("MAP09", 1))
                           .entry("MyMod/maps/readme.txt", Bytes(10, 'a'))
                           .build();
-    const Outcome r = run(korva::runKorva, "m.pk3", pk3, {"/D1"});
+    const ProgramRun r = run(korva::runKorva, "m.pk3", pk3, {"/D1"});
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> headings;
     for (const std::string& line : r.lines)
@@ -130,7 +110,7 @@ TEST(Pk3, RootWadsAreWalkedWholeAndOtherEntriesSkipped) {
                                                   "Analyzing things for MAP02 of M.PK3 (MyMod\\EPISODE.WAD)...",
                                                   "Analyzing things for MAP07 of M.PK3 (MyMod/MAPS/Map07.WAD)..."}));
     // /M selects a map inside the archive.
-    const Outcome one = run(korva::runKorva, "m.pk3", pk3, {"/D1", "/Mmap07"});
+    const ProgramRun one = run(korva::runKorva, "m.pk3", pk3, {"/D1", "/Mmap07"});
     EXPECT_NE(
         std::find(one.lines.begin(), one.lines.end(), "Analyzing things for MAP07 of M.PK3 (MyMod/MAPS/Map07.WAD)..."),
         one.lines.end());
@@ -151,7 +131,8 @@ TEST(Pk3, AMapEntryIsItsFirstMapOnly) {
                             .marker("MAP02")
                             .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}, {0, 0, 0, 3001, 7}}))
                             .build();
-    const Outcome r = run(korva::runKorva, "m.pk3", ZipBuilder().entry("maps/start.wad", inner).build(), {"/D1", "/T"});
+    const ProgramRun r =
+        run(korva::runKorva, "m.pk3", ZipBuilder().entry("maps/start.wad", inner).build(), {"/D1", "/T"});
     EXPECT_EQ(mapLines(r.lines, "Analyzing things for START of M.PK3 (maps/start.wad)..."),
               (std::vector<std::string>{
                   "", "GENERAL MAP INFORMATION", "Total number of things on the map:   1",
@@ -171,7 +152,7 @@ class Pk3SkipTest : public testing::TestWithParam<SkipCase> {};
 // Each unreadable entry gives its line, and the walk goes on.
 TEST_P(Pk3SkipTest, GivesTheLineAndGoesOn) {
     const Bytes pk3 = ZipBuilder().entry(GetParam().entry).entry("maps/map02.wad", doomMapWad("MAP02", 2)).build();
-    const Outcome r = run(korva::runKorva, "m.pk3", pk3, {"/D1"});
+    const ProgramRun r = run(korva::runKorva, "m.pk3", pk3, {"/D1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), GetParam().line), r.lines.end()) << r.out;
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "Analyzing things for MAP02 of M.PK3 (maps/map02.wad)..."),
@@ -202,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A damaged CRC is reported after what the entry gave.
 TEST(Pk3, TheDamageLineFollowsTheMap) {
     ZipEntry bad{"maps/map01.wad", doomMapWad("MAP01", 1), 0, 0, 1u};
-    const Outcome r = run(korva::runKorva, "m.pk3", ZipBuilder().entry(bad).build(), {"/D1"});
+    const ProgramRun r = run(korva::runKorva, "m.pk3", ZipBuilder().entry(bad).build(), {"/D1"});
     ASSERT_GE(r.lines.size(), 2u);
     EXPECT_EQ(r.lines[r.lines.size() - 1], "The data of maps/map01.wad is damaged.");
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "Total number of monsters on the map: 1"), r.lines.end());
@@ -210,7 +191,7 @@ TEST(Pk3, TheDamageLineFollowsTheMap) {
 
 TEST(Pk3, Zip64RecordsAndAComment) {
     const Bytes pk3 = ZipBuilder().entry("maps/map01.wad", doomMapWad("MAP01", 4)).zip64().comment("a comment").build();
-    const Outcome r = run(korva::runKorva, "m.pk3", pk3, {"/D1"});
+    const ProgramRun r = run(korva::runKorva, "m.pk3", pk3, {"/D1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "Total number of monsters on the map: 4"), r.lines.end());
 }
@@ -225,7 +206,7 @@ class Pk3DamageTest : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(Pk3DamageTest, EndsWithError100) {
     for (auto program : {korva::runKorva, talmorix::runTalmorix}) {
-        const Outcome r = run(program, "m.pk3", GetParam().pk3);
+        const ProgramRun r = run(program, "m.pk3", GetParam().pk3);
         EXPECT_EQ(r.status, 100);
         EXPECT_EQ(lastLine(r.lines), GetParam().failure);
     }
@@ -271,7 +252,7 @@ TEST(Pk3, EveryCutEndsCleanly) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         const Bytes part(pk3.begin(), pk3.begin() + static_cast<long>(cut));
         for (auto program : {korva::runKorva, talmorix::runTalmorix}) {
-            const Outcome r = run(program, "m.pk3", part, {}, cut % 7 + 1);
+            const ProgramRun r = run(program, "m.pk3", part, {}, {.readChunk = cut % 7 + 1});
             if (r.status == 0) continue;
             ASSERT_EQ(r.status, 100) << r.out;
             EXPECT_TRUE(startsWith(lastLine(r.lines), "Runtime error 100 at ")) << r.out;
@@ -310,10 +291,10 @@ TEST(Pk3, TheDocumentsNameTheEntries) {
 }
 
 TEST(Pk3, AReportNamingTheArchiveIsRefused) {
-    MemoryFileSystem fs;
-    fs.addFile("m.pk3", ZipBuilder().entry("maps/map01.wad", doomMapWad("MAP01", 1)).build());
-    EXPECT_EQ(korva::runKorva({"m.pk3", "/Rm.pk3"}, fs), 1);
-    EXPECT_NE(fs.standardOutputText().find("File m.pk3 is the WAD file and is not overwritten."), std::string::npos);
+    const ProgramRun r = run(korva::runKorva, "m.pk3",
+                             ZipBuilder().entry("maps/map01.wad", doomMapWad("MAP01", 1)).build(), {"/Rm.pk3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("File m.pk3 is the WAD file and is not overwritten."), std::string::npos);
 }
 
 // A file that starts otherwise but ends in an end record is an archive too;
@@ -324,9 +305,9 @@ TEST(Pk3, AnArchiveFoundByItsEndRecord) {
     prefixed.insert(prefixed.end(), pk3.begin(), pk3.end());
     // The offsets in the archive are from its own start: the central
     // directory is not where the end record says, which is damage.
-    const Outcome r = run(korva::runKorva, "s.pk3", prefixed);
+    const ProgramRun r = run(korva::runKorva, "s.pk3", prefixed);
     EXPECT_EQ(lastLine(r.lines), "Runtime error 100 at 0007:0002.");
-    const Outcome none = run(korva::runKorva, "n.wad", Bytes(100, 'x'));
+    const ProgramRun none = run(korva::runKorva, "n.wad", Bytes(100, 'x'));
     EXPECT_EQ(lastLine(none.lines), "File N.WAD is not a valid WAD file.");
 }
 

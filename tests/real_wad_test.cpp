@@ -2,13 +2,12 @@
 // packages, when they are installed.  The map list is checked against a
 // directory read of the test's own.
 #include <gtest/gtest.h>
-
-#include <map>
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include "testkit/Process.h"
 #include "testkit/TestText.h"
@@ -175,7 +174,6 @@ TEST_P(RealWadTest, EveryRuleCountsTheSameSecretsInBothPrograms) {
         EXPECT_EQ(linesAfter(tallied.out, "Secrets counted:", "").size(), directory.mapsWithThings.size());
     }
 }
-
 
 INSTANTIATE_TEST_SUITE_P(Freedoom, RealWadTest, testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
                          [](const testing::TestParamInfo<std::string>& info) {

@@ -9,7 +9,7 @@
 #include "korva/Korva.h"
 #include "talmorix/Talmorix.h"
 #include "testkit/Csv.h"
-#include "testkit/MemoryFileSystem.h"
+#include "testkit/Run.h"
 #include "testkit/TestText.h"
 #include "testkit/WadBuilder.h"
 
@@ -18,24 +18,7 @@ using nlohmann::json;
 
 namespace {
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string report;  // r.txt, when written
-    std::vector<std::string> lines() const { return splitLines(out); }
-};
-
-Result korvaRun(const Bytes& wad, const std::vector<std::string>& switches, const std::string& name = "m.wad") {
-    MemoryFileSystem fs;
-    fs.addFile(name, wad);
-    std::vector<std::string> arguments = {name};
-    arguments.insert(arguments.end(), switches.begin(), switches.end());
-    Result r;
-    r.status = korva::runKorva(arguments, fs);
-    r.out = fs.standardOutputText();
-    if (fs.hasFile("r.txt")) r.report = fs.text("r.txt");
-    return r;
-}
+const Runner korvaRun{korva::runKorva, "m.wad"};
 
 const std::string kBanner = "KORVA 1.0 - things analyzer for DOOM WAD files";
 
@@ -103,9 +86,9 @@ TEST_P(SkillLevelTest, CountsTheThingsOfTheSkillAndDoublesAmmoOnOneAndFive) {
     const SkillCase& c = GetParam();
     std::vector<std::string> switches = {"/D3"};
     switches.insert(switches.end(), c.switches.begin(), c.switches.end());
-    const Result r = korvaRun(threeFormats(), switches);
+    const ProgramRun r = korvaRun(threeFormats(), switches);
     ASSERT_EQ(r.status, 0);
-    const auto lines = r.lines();
+    const auto lines = r.lines;
     EXPECT_EQ(valueOf(lines, c.map, "Total number of monsters on the map: "), std::to_string(c.monsters));
     EXPECT_EQ(valueOf(lines, c.map, "Total monster strength: "), std::to_string(c.strength));
     EXPECT_EQ(valueOf(lines, c.map, "Bullets:                "), std::to_string(c.bullets));
@@ -173,7 +156,7 @@ std::map<std::string, std::string> textFigures(const Bytes& wad, const std::stri
                                                const std::vector<std::string>& more = {}) {
     std::vector<std::string> switches = {"/D5", "/L" + std::to_string(skill)};
     switches.insert(switches.end(), more.begin(), more.end());
-    const auto lines = korvaRun(wad, switches).lines();
+    const auto lines = korvaRun(wad, switches).lines;
     const std::vector<std::pair<std::string, std::string>> labels = {
         {"monsters", "Total number of monsters on the map: "},
         {"monsterStrength", "Total monster strength: "},
@@ -212,7 +195,7 @@ TEST_P(DocumentTest, JsonHoldsEverySkillAsTheTextReportsDo) {
     const Bytes wad = threeFormats();
     std::vector<std::string> switches = {"/Ojson"};
     switches.insert(switches.end(), GetParam().begin(), GetParam().end());
-    const Result r = korvaRun(wad, switches);
+    const ProgramRun r = korvaRun(wad, switches);
     ASSERT_EQ(r.status, 0);
     const json doc = parseJson(r.out);
     EXPECT_EQ(doc["wad"], "M.WAD");
@@ -245,7 +228,7 @@ TEST_P(DocumentTest, CsvHoldsTheSameAsTheJson) {
     const Bytes wad = threeFormats();
     std::vector<std::string> switches = {"/Ocsv"};
     switches.insert(switches.end(), GetParam().begin(), GetParam().end());
-    const Result csvRun = korvaRun(wad, switches);
+    const ProgramRun csvRun = korvaRun(wad, switches);
     switches[0] = "/Ojson";
     const json doc = parseJson(korvaRun(wad, switches).out);
     ASSERT_EQ(csvRun.status, 0);
@@ -310,7 +293,7 @@ TEST(Document, TheLastValidFormatWins) {
 }
 
 TEST(Document, FoundListsThePositionsAndTheMapFilterApplies) {
-    const Result r = korvaRun(threeFormats(), {"/Ojson", "/F3004", "/Mmap03"});
+    const ProgramRun r = korvaRun(threeFormats(), {"/Ojson", "/F3004", "/Mmap03"});
     const json doc = parseJson(r.out);
     ASSERT_EQ(doc["maps"].size(), 1u);
     EXPECT_EQ(doc["maps"][0]["found"], json::parse(R"([{"index":2,"x":10,"y":20}])"));
@@ -359,7 +342,7 @@ TEST(Document, OddNamesAreEscaped) {
                           .marker("MAP\\,")
                           .lump("THINGS", doomMap())
                           .build();
-    const Result r = korvaRun(wad, {"/Ojson"}, name);
+    const ProgramRun r = run(korva::runKorva, name, wad, {"/Ojson"});
     // The UTF-8 é as its code point; DEL as its byte.
     EXPECT_NE(r.out.find(R"("wad":"Q\"U,O\u007F\u00e9.WAD")"), std::string::npos) << r.out.substr(0, 80);
     const json doc = parseJson(r.out);
@@ -368,22 +351,22 @@ TEST(Document, OddNamesAreEscaped) {
     EXPECT_EQ(doc["maps"][0]["map"], "E\x01M\xc3\xa9");
     EXPECT_EQ(doc["maps"][1]["map"], "MAP\\,");
 
-    const auto rows = parseCsv(korvaRun(wad, {"/Ocsv"}, name).out);
+    const auto rows = parseCsv(run(korva::runKorva, name, wad, {"/Ocsv"}).out);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 11u);
     EXPECT_EQ((*rows)[1][0], "Q\"U,O\x7f\xc3\xa9.WAD");
     EXPECT_EQ((*rows)[6][1], "MAP\\,");
-    EXPECT_NE(korvaRun(wad, {"/Ocsv"}, name).out.find("\"Q\"\"U,O"), std::string::npos);
+    EXPECT_NE(run(korva::runKorva, name, wad, {"/Ocsv"}).out.find("\"Q\"\"U,O"), std::string::npos);
 }
 
 TEST(Document, AReportFileHoldsTheDocumentAlone) {
-    const Result r = korvaRun(threeFormats(), {"/Ojson", "/Rr.txt"});
+    const ProgramRun r = korvaRun(threeFormats(), {"/Ojson", "/Rr.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(parseJson(r.report)["maps"].size(), 3u);
-    const Result csv = korvaRun(threeFormats(), {"/Rr.txt", "/Ocsv"});
+    EXPECT_EQ(parseJson(r.written("r.txt"))["maps"].size(), 3u);
+    const ProgramRun csv = korvaRun(threeFormats(), {"/Rr.txt", "/Ocsv"});
     EXPECT_EQ(csv.out, "");
-    EXPECT_TRUE(startsWith(csv.report, "wad,map,format,"));
+    EXPECT_TRUE(startsWith(csv.written("r.txt"), "wad,map,format,"));
 }
 
 TEST(Document, AWadWithoutMapsIsAnEmptyDocument) {
@@ -395,44 +378,40 @@ TEST(Document, AWadWithoutMapsIsAnEmptyDocument) {
 }
 
 TEST(Document, TheMessagesComeWithoutTheBanner) {
-    MemoryFileSystem fs;
-    fs.addFile("bad.wad", {'W', 'A', 'D', '2', 0, 0, 0, 0});
+    const StoredFile bad{"bad.wad", {'W', 'A', 'D', '2', 0, 0, 0, 0}};
     // The three messages go to standard error, with a status of their own,
     // and the document stays empty.
-    EXPECT_EQ(korva::runKorva({"missing.wad", "/Ojson"}, fs), 2);
-    EXPECT_EQ(fs.standardOutputText(), "");
-    EXPECT_EQ(fs.standardErrorText(), crlf({"File missing.wad not found."}));
+    const ProgramRun missing(korva::runKorva, {"missing.wad", "/Ojson"}, {bad});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, crlf({"File missing.wad not found."}));
 
-    MemoryFileSystem notWad;
-    notWad.addFile("bad.wad", {'W', 'A', 'D', '2', 0, 0, 0, 0});
-    EXPECT_EQ(korva::runKorva({"bad.wad", "/Ocsv"}, notWad), 3);
-    EXPECT_EQ(notWad.standardOutputText(), "");
-    EXPECT_EQ(notWad.standardErrorText(), crlf({"File BAD.WAD is not a valid WAD file."}));
+    const ProgramRun notWad(korva::runKorva, {"bad.wad", "/Ocsv"}, {bad});
+    EXPECT_EQ(notWad.status, 3);
+    EXPECT_EQ(notWad.out, "");
+    EXPECT_EQ(notWad.err, crlf({"File BAD.WAD is not a valid WAD file."}));
 
-    MemoryFileSystem toFile;
-    toFile.addFile("bad.wad", {'W', 'A', 'D', '2', 0, 0, 0, 0});
-    EXPECT_EQ(korva::runKorva({"bad.wad", "/Ojson", "/Rr.txt"}, toFile), 3);
-    EXPECT_EQ(toFile.standardOutputText(), "");
-    EXPECT_EQ(toFile.text("r.txt"), "");
-    EXPECT_EQ(toFile.standardErrorText(), crlf({"File BAD.WAD is not a valid WAD file."}));
+    const ProgramRun toFile(korva::runKorva, {"bad.wad", "/Ojson", "/Rr.txt"}, {bad});
+    EXPECT_EQ(toFile.status, 3);
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(toFile.fs.text("r.txt"), "");
+    EXPECT_EQ(toFile.err, crlf({"File BAD.WAD is not a valid WAD file."}));
 
-    MemoryFileSystem same;
-    same.addFile("w.wad", threeFormats());
-    EXPECT_EQ(korva::runKorva({"w.wad", "/Ojson", "/Rw.wad"}, same), 1);
-    EXPECT_EQ(same.standardOutputText(), "");
-    EXPECT_EQ(same.standardErrorText(), crlf({"File w.wad is the WAD file and is not overwritten."}));
+    const ProgramRun same(korva::runKorva, {"w.wad", "/Ojson", "/Rw.wad"}, {{"w.wad", threeFormats()}});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.out, "");
+    EXPECT_EQ(same.err, crlf({"File w.wad is the WAD file and is not overwritten."}));
 
     // In text, the messages stay on standard output, with status 0.
-    MemoryFileSystem text;
-    text.addFile("bad.wad", {'W', 'A', 'D', '2', 0, 0, 0, 0});
-    EXPECT_EQ(korva::runKorva({"bad.wad"}, text), 0);
-    EXPECT_EQ(text.standardOutputText(), crlf({kBanner, "", "File BAD.WAD is not a valid WAD file."}));
-    EXPECT_EQ(text.standardErrorText(), "");
+    const ProgramRun text(korva::runKorva, {"bad.wad"}, {bad});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, crlf({kBanner, "", "File BAD.WAD is not a valid WAD file."}));
+    EXPECT_EQ(text.err, "");
 
     // The WAD name is never read as a switch: /Ojson there is a file name.
-    MemoryFileSystem first;
-    EXPECT_EQ(korva::runKorva({"/Ojson"}, first), 0);
-    EXPECT_EQ(first.standardOutputText(), crlf({kBanner, "", "File /Ojson not found."}));
+    const ProgramRun first(korva::runKorva, {"/Ojson"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, crlf({kBanner, "", "File /Ojson not found."}));
 }
 
 TEST(Document, AFailureLeavesThePartWrittenAndTheFailureLineOnALineOfItsOwn) {
@@ -444,16 +423,16 @@ TEST(Document, AFailureLeavesThePartWrittenAndTheFailureLineOnALineOfItsOwn) {
                     .size(1000)
                     .directoryFirst()
                     .build();
-    const Result r = korvaRun(wad, {"/Ojson"});
+    const ProgramRun r = korvaRun(wad, {"/Ojson"});
     EXPECT_EQ(r.status, 100);
-    const auto lines = r.lines();
+    const auto lines = r.lines;
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.back(), "Runtime error 100 at 0003:0001.");
     EXPECT_TRUE(startsWith(lines[0], "{\"wad\":\"M.WAD\""));
     EXPECT_TRUE(startsWith(lines[2], "{\"map\":\"MAP02\",\"format\":\"doom\",\"found\":["));
-    const Result csv = korvaRun(wad, {"/Ocsv"});
+    const ProgramRun csv = korvaRun(wad, {"/Ocsv"});
     EXPECT_EQ(csv.status, 100);
-    EXPECT_EQ(csv.lines().size(), 1 + 5 + 1u);
+    EXPECT_EQ(csv.lines.size(), 1 + 5 + 1u);
 }
 
 // ---- the courtesy switches ----
@@ -487,39 +466,37 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
     const std::string talmorixBanner = "TALMORIX 1.0 - secret sector finder for DOOM WAD files";
     for (const std::string argument : {"--help", "-h", "/?"}) {
         SCOPED_TRACE(argument);
-        MemoryFileSystem fs;
-        EXPECT_EQ(korva::runKorva({argument, "/Ojson", "/Rr.txt"}, fs), 0);
-        EXPECT_EQ(fs.standardOutputText(), crlf(help));
-        EXPECT_FALSE(fs.hasFile("r.txt"));
-        MemoryFileSystem t;
-        EXPECT_EQ(talmorix::runTalmorix({argument}, t), 0);
-        EXPECT_EQ(t.standardOutputText(),
-                  crlf({talmorixBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
-                        "<wadname>  - the name of the WAD file to analyze",
-                        "[switches] - no switches are supported right now", "",
-                        "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
-                        "/W         - show where each secret sector is",
-                        "/Oformat   - write the results as text, json or csv (default = text)"}));
+        const ProgramRun k(korva::runKorva, {argument, "/Ojson", "/Rr.txt"});
+        EXPECT_EQ(k.status, 0);
+        EXPECT_EQ(k.out, crlf(help));
+        EXPECT_FALSE(k.fs.hasFile("r.txt"));
+        const ProgramRun t(talmorix::runTalmorix, {argument});
+        EXPECT_EQ(t.status, 0);
+        EXPECT_EQ(t.out, crlf({talmorixBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
+                               "<wadname>  - the name of the WAD file to analyze",
+                               "[switches] - no switches are supported right now", "",
+                               "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
+                               "/W         - show where each secret sector is",
+                               "/Oformat   - write the results as text, json or csv (default = text)"}));
     }
-    MemoryFileSystem fs;
-    EXPECT_EQ(korva::runKorva({"--version", "/D5"}, fs), 0);
-    EXPECT_EQ(fs.standardOutputText(), crlf({kBanner}));
-    MemoryFileSystem t;
-    EXPECT_EQ(talmorix::runTalmorix({"--version"}, t), 0);
-    EXPECT_EQ(t.standardOutputText(), crlf({talmorixBanner}));
+    const ProgramRun k(korva::runKorva, {"--version", "/D5"});
+    EXPECT_EQ(k.status, 0);
+    EXPECT_EQ(k.out, crlf({kBanner}));
+    const ProgramRun t(talmorix::runTalmorix, {"--version"});
+    EXPECT_EQ(t.status, 0);
+    EXPECT_EQ(t.out, crlf({talmorixBanner}));
     // Without arguments the usage text is today's.
-    MemoryFileSystem none;
-    EXPECT_EQ(korva::runKorva({}, none), 0);
+    const ProgramRun none(korva::runKorva, {});
+    EXPECT_EQ(none.status, 0);
     std::vector<std::string> usage = {kBanner, ""};
     usage.insert(usage.end(), kKorvaUsage.begin(), kKorvaUsage.end());
-    EXPECT_EQ(none.standardOutputText(), crlf(usage));
+    EXPECT_EQ(none.out, crlf(usage));
 }
 
 TEST(Courtesy, AFileOfThatNameIsTheWad) {
-    MemoryFileSystem fs;
-    fs.addFile("--help", WadBuilder().build());
-    EXPECT_EQ(korva::runKorva({"--help"}, fs), 0);
-    EXPECT_EQ(fs.standardOutputText(), crlf({kBanner, "", "WAD file used: --HELP.WAD", "Number of lumps: 0", ""}));
+    const ProgramRun r(korva::runKorva, {"--help"}, {{"--help", WadBuilder().build()}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, crlf({kBanner, "", "WAD file used: --HELP.WAD", "Number of lumps: 0", ""}));
 }
 
 }  // namespace

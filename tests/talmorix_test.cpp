@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/MemoryFileSystem.h"
+#include "testkit/Run.h"
 #include "testkit/TestText.h"
 #include "testkit/WadBuilder.h"
 
@@ -13,16 +13,9 @@ namespace {
 
 const std::string kBanner = "TALMORIX 1.0 - secret sector finder for DOOM WAD files";
 
-struct Result {
-    int status;
-    std::vector<std::string> lines;
-};
-
-Result talmorix(const std::vector<std::string>& arguments, const Bytes& wad, const std::string& path = "t.wad") {
-    MemoryFileSystem fs;
-    fs.addFile(path, wad);
-    const int status = talmorix::runTalmorix(arguments, fs);
-    return {status, splitLines(fs.standardOutputText())};
+// talmorix with the arguments, the WAD at the path.
+ProgramRun talmorix(const std::vector<std::string>& arguments, const Bytes& wad, const std::string& path = "t.wad") {
+    return ProgramRun(talmorix::runTalmorix, arguments, {{path, wad}});
 }
 
 std::vector<std::string> header(const std::string& name, int lumps) {
@@ -35,7 +28,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 }
 
 TEST(Talmorix, WithoutArgumentsWritesTheUsage) {
-    const Result r = talmorix({}, {});
+    const ProgramRun r = talmorix({}, {});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines, (std::vector<std::string>{kBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
                                                  "<wadname>  - the name of the WAD file to analyze",
@@ -43,13 +36,13 @@ TEST(Talmorix, WithoutArgumentsWritesTheUsage) {
 }
 
 TEST(Talmorix, AMissingFileIsNamedAsTyped) {
-    const Result r = talmorix({"Maps/Missing.wad"}, {});
+    const ProgramRun r = talmorix({"Maps/Missing.wad"}, {});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines, (std::vector<std::string>{kBanner, "", "File Maps/Missing.wad not found."}));
 }
 
 TEST(Talmorix, ABadHeaderNamesTheFileAsTyped) {
-    const Result r = talmorix({"wads/Odd.Wad"}, WadBuilder().identification("WAD2").build(), "wads/Odd.Wad");
+    const ProgramRun r = talmorix({"wads/Odd.Wad"}, WadBuilder().identification("WAD2").build(), "wads/Odd.Wad");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines, (std::vector<std::string>{kBanner, "", "File wads/Odd.Wad is not a valid WAD file."}));
 }
@@ -68,7 +61,7 @@ TEST_P(SectorsLumpTest, ListsTheSecretSectorNumbers) {
     WadBuilder builder;
     builder.marker("MAP01").lump("SECTORS", c.sectors);
     if (c.size) builder.size(*c.size);
-    const Result r = talmorix({"t.wad"}, builder.build());
+    const ProgramRun r = talmorix({"t.wad"}, builder.build());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines, (header("t.wad", 2) +
                         std::vector<std::string>{"Found map: MAP01", "Finding secrets for MAP01 of t.wad...", "",
@@ -87,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Lumps, SectorsLumpTest,
                          [](const testing::TestParamInfo<LumpCase>& info) { return info.param.label; });
 
 TEST(Talmorix, ALumpBeforeAnyMarkerHasAnEmptyMapName) {
-    const Result r = talmorix({"t.wad"}, WadBuilder().lump("SECTORS", sectorsLump({9})).marker("E1M1").build());
+    const ProgramRun r = talmorix({"t.wad"}, WadBuilder().lump("SECTORS", sectorsLump({9})).marker("E1M1").build());
     EXPECT_EQ(r.lines, (header("t.wad", 2) + std::vector<std::string>{"Finding secrets for  of t.wad...", "",
                                                                       "Secret sectors:", "0", "", "Found map: E1M1"}));
 }
@@ -100,12 +93,12 @@ TEST(Talmorix, HandlesOnlyTheExactLumpName) {
                           .lump("sectors", sectorsLump({9}))
                           .lump("SECTORSX", sectorsLump({9}))
                           .build();
-    const Result r = talmorix({"t.wad"}, wad);
+    const ProgramRun r = talmorix({"t.wad"}, wad);
     EXPECT_EQ(r.lines, (header("t.wad", 5) + std::vector<std::string>{"Found map: MAP01"}));
 }
 
 TEST(Talmorix, AWadWithoutSectorsListsTheMapsOnly) {
-    const Result r =
+    const ProgramRun r =
         talmorix({"t.wad"}, WadBuilder().marker("MAP01").lump("THINGS", Bytes(10)).marker("MAP02").build());
     EXPECT_EQ(r.lines, (header("t.wad", 3) + std::vector<std::string>{"Found map: MAP01", "Found map: MAP02"}));
 }
@@ -113,7 +106,7 @@ TEST(Talmorix, AWadWithoutSectorsListsTheMapsOnly) {
 TEST(Talmorix, ALumpPastTheEndFailsWith100AfterTheLinesBeforeIt) {
     const Bytes wad =
         WadBuilder().marker("MAP01").lump("SECTORS", sectorsLump({9, 0})).size(26 * 5).marker("MAP02").build();
-    const Result r = talmorix({"t.wad"}, wad);
+    const ProgramRun r = talmorix({"t.wad"}, wad);
     EXPECT_EQ(r.status, 100);
     // The directory lies right behind the lump, so records 2 and 3 are read
     // from it; record 4 runs past the end of the file.
@@ -127,22 +120,21 @@ TEST(Talmorix, ALumpPastTheEndFailsWith100AfterTheLinesBeforeIt) {
 
 TEST(Talmorix, FurtherArgumentsHaveNoEffect) {
     const Bytes wad = WadBuilder().marker("MAP01").lump("SECTORS", sectorsLump({0, 9})).build();
-    const Result plain = talmorix({"t.wad"}, wad);
+    const ProgramRun plain = talmorix({"t.wad"}, wad);
     for (const std::vector<std::string>& extra :
          std::vector<std::vector<std::string>>{{"/Rout.txt"}, {"/X", "/D5"}, {"t.wad", "whatever", ""}}) {
         std::vector<std::string> arguments = {"t.wad"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        MemoryFileSystem fs;
-        fs.addFile("t.wad", wad);
-        EXPECT_EQ(talmorix::runTalmorix(arguments, fs), 0);
-        EXPECT_EQ(splitLines(fs.standardOutputText()), plain.lines);
-        EXPECT_FALSE(fs.hasFile("out.txt"));
+        const ProgramRun r = talmorix(arguments, wad);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.lines, plain.lines);
+        EXPECT_FALSE(r.fs.hasFile("out.txt"));
     }
 }
 
 TEST(Talmorix, ShowsTheNameAsTyped) {
     const Bytes wad = WadBuilder().marker("MAP07").lump("SECTORS", sectorsLump({9})).build();
-    const Result r = talmorix({"../Wads/dead.simple"}, wad, "../Wads/dead.simple");
+    const ProgramRun r = talmorix({"../Wads/dead.simple"}, wad, "../Wads/dead.simple");
     EXPECT_EQ(r.lines,
               (header("../Wads/dead.simple", 2) +
                std::vector<std::string>{"Found map: MAP07", "Finding secrets for MAP07 of ../Wads/dead.simple...", "",
