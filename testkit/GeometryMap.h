@@ -53,7 +53,7 @@ struct GeometryMap {
         for (const char* other : {"LINEDEFS", "SIDEDEFS", "VERTEXES"})
             if (cut != other) b.lump(other, data(other));
         Bytes wad = b.lump(cut, data(cut)).directoryFirst().build();
-        wad.resize(wad.size() - 3);
+        wad.erase(wad.end() - 3, wad.end());
         return wad;
     }
 };

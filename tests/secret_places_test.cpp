@@ -77,4 +77,32 @@ TEST(Where, UdmfGeometryInAnyOrder) {
     EXPECT_EQ(secretLines(talmorixRun(wad, {"/W", "/Czdoom"})), (std::vector<std::string>{"3 (no lines)"}));
 }
 
+// A centre is the middle of the box in full precision, then cut toward
+// zero: coordinates whose sum runs past 32 bits keep their centre.
+struct CentreCase {
+    std::string label;
+    std::string from, to;  // the line's vertices, "x = ...; y = ...;"
+    std::string where;
+};
+
+class CentreTest : public testing::TestWithParam<CentreCase> {};
+
+TEST_P(CentreTest, IsTheMiddleOfTheBox) {
+    const CentreCase& c = GetParam();
+    const std::string text = "vertex { " + c.from + " }\nvertex { " + c.to +
+                             " }\nsidedef { sector = 0; }\nsector { special = 9; }\n"
+                             "linedef { v1 = 0; v2 = 1; sidefront = 0; }\n";
+    const Bytes wad = WadBuilder().marker("MAP01").lump("TEXTMAP", textLump(text)).lump("ENDMAP").build();
+    EXPECT_EQ(secretLines(talmorixRun(wad, {"/W"})), std::vector<std::string>{c.where});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, CentreTest,
+    testing::Values(CentreCase{"farEast", "x = 1500000000; y = 0;", "x = 1600000000; y = 64;", "0 at 1550000000,32"},
+                    CentreCase{"farWest", "x = -1500000000; y = 0;", "x = -1600000000; y = -64;",
+                               "0 at -1550000000,-32"},
+                    CentreCase{"farNorth", "x = 0; y = 2000000000;", "x = 64; y = 2100000000;", "0 at 32,2050000000"},
+                    CentreCase{"halvesCutTowardZero", "x = 0; y = 0;", "x = 3; y = -3;", "0 at 1,-1"}),
+    [](const testing::TestParamInfo<CentreCase>& info) { return info.param.label; });
+
 }  // namespace
