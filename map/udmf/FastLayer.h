@@ -22,12 +22,12 @@
 
 namespace wad::udmf {
 
-// The semicolons of 64 bytes of the buffer, found at once, so that each
-// assignment among them is read without waiting for the one before it.
+// The semicolons of the 64 bytes where a run of assignments starts, found
+// at once, so that each assignment among them is read without waiting for
+// the one before it.
 struct Window {
     const uint8_t* base = nullptr;
-    uint64_t ends = 0;              // bit i: base[i] is ";", from the next assignment on
-    const uint8_t* next = nullptr;  // where the next assignment starts
+    uint64_t ends = 0;  // bit i: base[i] is ";", of the assignments not yet read
 };
 
 #if KORVA_UDMF_USE_SIMD
@@ -197,24 +197,27 @@ public:
     }
     void entered(size_t block) { assignments_.enter(block); }
 
-    // Inside a block: the outcome of the assignment at p when the memo
-    // reads it, p moved past it; else null, nothing consumed.
+    // Inside a block, the run of assignments from p: its window, and the
+    // outcome of each assignment in turn while the memo reads it, p moved
+    // past it; null leaves the rest to the slower paths.
+    Window window(const uint8_t* p) const { return {p, semicolonBits(p)}; }
     [[gnu::always_inline]] const Outcome* assignment(Window& window, const uint8_t*& p) {
-        if (p != window.next || window.ends == 0) {
-            window.base = p;
-            window.next = p;
-            window.ends = semicolonBits(p);
-            if (window.ends == 0) return nullptr;
-        }
+        if (window.ends == 0) return nullptr;
         const uint8_t* const end = window.base + 1 + static_cast<size_t>(__builtin_ctzll(window.ends));
         const auto length = static_cast<unsigned>(end - p);
         if (length > 16) return nullptr;
         const Outcome* const outcome = assignments_.read(p, length);
         if (outcome == nullptr) return nullptr;
         window.ends &= window.ends - 1;
-        window.next = end;
         p = end;
         return outcome;
+    }
+
+    // Inside a block: past its closing brace at p, after whitespace, or null.
+    const uint8_t* closing(const uint8_t* p) const {
+        const uint32_t nonSpace = ~simd::spaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) & 0xFFFFu;
+        if (nonSpace == 0 || p[__builtin_ctz(nonSpace)] != '}') return nullptr;
+        return p + __builtin_ctz(nonSpace) + 1;
     }
 
     // Outside a block: the "{" of a header at p like the last one the
@@ -236,7 +239,9 @@ public:
     explicit FastLayer(const std::array<PackedKeys, 4>&) {}
     void opened(size_t, const uint8_t*, const Span&) {}
     void entered(size_t) {}
+    Window window(const uint8_t* p) const { return {p, 0}; }
     const Outcome* assignment(Window&, const uint8_t*&) { return nullptr; }
+    const uint8_t* closing(const uint8_t*) const { return nullptr; }
     const uint8_t* sameHeader(const uint8_t*, size_t&) const { return nullptr; }
 };
 

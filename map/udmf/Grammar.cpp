@@ -62,12 +62,16 @@ private:
     bool fromBuffer() {
         const uint8_t* p = reader_.cursor();
         const uint8_t* const bufferEnd = reader_.bufferEnd();
-        udmf::Window window;
-        bool valid = true;
-        while (valid && static_cast<size_t>(bufferEnd - p) >= udmf::kFastRoom) {
+        while (static_cast<size_t>(bufferEnd - p) >= udmf::kFastRoom) {
             if (inBlock_) {
-                if (const Outcome* const outcome = fast_.assignment(window, p)) {
-                    assigned({}, *outcome, {});
+                const uint8_t* const start = p;
+                udmf::Window window = fast_.window(p);
+                while (const Outcome* const outcome = fast_.assignment(window, p)) blockValue(*outcome);
+                // A window read to its end: the next one.
+                if (window.ends == 0 && p != start) continue;
+                if (const uint8_t* const after = fast_.closing(p)) {
+                    p = after;
+                    closeBlock();
                     continue;
                 }
             } else {
@@ -83,10 +87,13 @@ private:
             const Span span = udmf::scanStatement(p, p + udmf::kFastRoom - 8);
             if (span.kind == Span::Kind::None) break;
             p = span.end;
-            valid = fromSpan(span, start);
+            if (!fromSpan(span, start)) {
+                reader_.moveTo(p);
+                return false;
+            }
         }
         reader_.moveTo(p);
-        return valid;
+        return true;
     }
 
     // A statement the scans found from `start`.
@@ -159,10 +166,14 @@ private:
     // value() for a key the caller reads; outside, globalValue() with the
     // key as written and a String's text.
     void assigned(std::string_view globalKey, const Outcome& outcome, const UdmfText& text) {
-        if (!inBlock_)
+        if (inBlock_)
+            blockValue(outcome);
+        else
             handler_.globalValue(globalKey, outcome.value, text);
-        else if (outcome.key != kNone)
-            handler_.value(block_, outcome.key, outcome.value);
+    }
+
+    void blockValue(const Outcome& outcome) {
+        if (outcome.key != kNone) handler_.value(block_, outcome.key, outcome.value);
     }
 
     void opened(size_t block) {
@@ -175,9 +186,13 @@ private:
     // outside one.
     bool closed(uint64_t offset) {
         if (!inBlock_) return invalid(offset);
+        closeBlock();
+        return true;
+    }
+
+    void closeBlock() {
         inBlock_ = false;
         if (block_ != kNone) handler_.endBlock(block_);
-        return true;
     }
 
     bool invalid(uint64_t offset) {
