@@ -189,12 +189,12 @@ class FastLayer {
 public:
     explicit FastLayer(const std::array<PackedKeys, 4>& keys) : assignments_(keys) {}
 
-    // A block of the schema (or kNone) opens: by the scans, with its header
-    // from `header` to `opening`; or by the memo or the tokens.
-    void opened(size_t block, const uint8_t* header, const Span& opening) {
+    // The scans found the opening of a block of the schema (or kNone), its
+    // header from `header`.
+    void rememberHeader(const uint8_t* header, const Span& opening, size_t block) {
         header_.remember(header, opening, block);
-        assignments_.enter(block);
     }
+    // A block of the schema (or kNone) opens.
     void entered(size_t block) { assignments_.enter(block); }
 
     // Inside a block, the run of assignments from p: its window, and the
@@ -237,7 +237,7 @@ private:
 class FastLayer {
 public:
     explicit FastLayer(const std::array<PackedKeys, 4>&) {}
-    void opened(size_t, const uint8_t*, const Span&) {}
+    void rememberHeader(const uint8_t*, const Span&, size_t) {}
     void entered(size_t) {}
     Window window(const uint8_t* p) const { return {p, 0}; }
     const Outcome* assignment(Window&, const uint8_t*&) { return nullptr; }

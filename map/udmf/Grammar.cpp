@@ -62,6 +62,7 @@ private:
     bool fromBuffer() {
         const uint8_t* p = reader_.cursor();
         const uint8_t* const bufferEnd = reader_.bufferEnd();
+        bool valid = true;
         while (static_cast<size_t>(bufferEnd - p) >= udmf::kFastRoom) {
             if (inBlock_) {
                 const uint8_t* const start = p;
@@ -78,7 +79,6 @@ private:
                 size_t block = kNone;
                 if (const uint8_t* const brace = fast_.sameHeader(p, block)) {
                     p = brace + 1;
-                    fast_.entered(block);
                     opened(block);
                     continue;
                 }
@@ -88,12 +88,12 @@ private:
             if (span.kind == Span::Kind::None) break;
             p = span.end;
             if (!fromSpan(span, start)) {
-                reader_.moveTo(p);
-                return false;
+                valid = false;
+                break;
             }
         }
         reader_.moveTo(p);
-        return true;
+        return valid;
     }
 
     // A statement the scans found from `start`.
@@ -110,7 +110,7 @@ private:
             case Span::Kind::Open: {
                 if (inBlock_) return invalid(reader_.offsetOf(span.end - 1));
                 const size_t block = blockNamed(span.key, true);
-                fast_.opened(block, start, span);
+                fast_.rememberHeader(start, span, block);
                 opened(block);
                 return true;
             }
@@ -136,7 +136,6 @@ private:
         const Token second = reader_.next();
         if (second.kind == Tok::Open) {
             if (inBlock_) return invalid(second.offset);
-            fast_.entered(index);
             opened(index);
             return true;
         }
@@ -177,6 +176,7 @@ private:
     }
 
     void opened(size_t block) {
+        fast_.entered(block);
         inBlock_ = true;
         block_ = block;
         if (block != kNone) handler_.beginBlock(block);
