@@ -145,8 +145,9 @@ inline std::string_view viewOf(const uint8_t* start, const uint8_t* end) {
 }
 
 // The statement at p, read wholly before limit, which has 8 bytes to spare
-// behind it (for the packed names); Kind::None for anything else (a string, a comment but an
-// opening's, an error, the end of the room), which is for the tokens.
+// behind it (for the packed names); Kind::None for anything else (a
+// string, a comment other than an opening's, an error, the end of the
+// room), which is for the tokens.
 inline Span scanStatement(const uint8_t* p, const uint8_t* const limit) {
     Span span;
     p = skipWhile(kSpaceByte, p, limit);
