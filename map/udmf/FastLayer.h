@@ -1,11 +1,10 @@
-// The SIMD and memo layer of the UDMF reader, behind one call: from the
-// reader's place, advance() reads the common assignments of a block 64
-// bytes at a time, each one checked against the assignments already read
-// (editors write the same lines again and again), and goes on into the
-// next block when its header is like the last one.  Whatever it does not
-// read, it leaves to the reader's slower steps, with nothing consumed.
-// Without KORVA_UDMF_SIMD, advance() reads nothing, and the reader gives
-// the same results.
+// The SIMD and memo layer of the UDMF reader: it finds statements in the
+// buffer and hands back what they come to, checking each assignment
+// against the assignments already read (editors write the same lines again
+// and again), and a block's header against the last one.  The ends of the
+// assignments are found 64 bytes at a time.  Whatever it does not know, it
+// leaves to the scans and the tokens, with nothing consumed.  Without
+// KORVA_UDMF_SIMD it knows nothing, and the reader gives the same results.
 #pragma once
 
 #include <array>
@@ -23,10 +22,17 @@
 
 namespace wad::udmf {
 
+// The semicolons of the 64 bytes where a run of assignments starts, found
+// at once, so that each assignment among them is read without waiting for
+// the one before it.
+struct Window {
+    const uint8_t* base = nullptr;
+    uint64_t ends = 0;  // bit i: base[i] is ";", of the assignments not yet read
+};
+
 #if KORVA_UDMF_USE_SIMD
 
 inline constexpr uint8_t kNoBlockTag = 4;
-inline constexpr uint8_t kNoKey = 0xFF;
 inline constexpr auto kLowBytes = [] {
     std::array<uint64_t, 9> masks{};
     for (size_t n = 0; n < 8; ++n) masks[n] = (1ull << (8 * n)) - 1;
@@ -42,7 +48,7 @@ inline constexpr auto kLowBytes = [] {
 // through shortAssignment, and is remembered when that reads it.
 class AssignmentMemo {
 public:
-    AssignmentMemo(const std::array<PackedKeys, 4>& keys, UdmfHandler& handler) : keys_(keys), handler_(handler) {}
+    explicit AssignmentMemo(const std::array<PackedKeys, 4>& keys) : keys_(keys) {}
 
     // The block being read: one of the schema's, or kNone.
     void enter(size_t block) {
@@ -50,10 +56,10 @@ public:
         tagBit_ = 0x10000u << (block == kNone ? kNoBlockTag : block);
     }
 
-    // Reads the assignment of `length` bytes (at most 16) at q, which ends
-    // at its first ";" and has 16 readable bytes; false leaves it to the
-    // slower paths, with nothing consumed.
-    bool read(const uint8_t* q, unsigned length) {
+    // The outcome of the assignment of `length` bytes (at most 16) at q,
+    // which ends at its first ";" and has 16 readable bytes, valid until
+    // the next call; null leaves it to the slower paths.
+    [[gnu::always_inline]] const Outcome* read(const uint8_t* q, unsigned length) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const auto equals = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('='))));
         uint64_t low = 0;
@@ -63,10 +69,7 @@ public:
         const uint64_t keyPart = low & kLowBytes[static_cast<unsigned>(__builtin_ctz(equals | 0x100u))];
         Entry& m = lines_[(keyPart * 0x9E3779B97F4A7C15ull) >> (64 - kEntryBits)].entry;
         const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, m.bytes))) | tagBit_;
-        if ((same & m.line) == m.line) {
-            if (m.key != kNoKey) handler_.value(block_, m.key, m.value);
-            return true;
-        }
+        if ((same & m.line) == m.line) return &m.outcome;
         const unsigned semicolon = length - 1;
         if ((same & m.prefix) == m.prefix) {
             // The same key, spaced the same: the value must be one run of
@@ -76,32 +79,23 @@ public:
                 ((simd::numberBits(v) & valueBytes) == valueBytes || (simd::nonWordBits(v) & valueBytes) == 0)) {
                 m.bytes = v;
                 m.line = ((2u << semicolon) - 1) | tagBit_;
-                if (m.key != kNoKey) {
+                if (m.outcome.key != kNone) {
                     const auto valueAt = static_cast<unsigned>(__builtin_ctz(valueBytes));
-                    if (!plainInteger(q + valueAt, semicolon - valueAt, m.value))
-                        m.value = classifyUdmfWord(
-                            std::string_view(reinterpret_cast<const char*>(q) + valueAt, semicolon - valueAt));
-                    handler_.value(block_, m.key, m.value);
+                    if (!plainInteger(q + valueAt, semicolon - valueAt, m.outcome.value))
+                        m.outcome.value = classifyUdmfWord(viewOf(q + valueAt, q + semicolon));
                 }
-                return true;
+                return &m.outcome;
             }
         }
         size_t keyAt = 0, keyLength = 0, valueAt = 0, valueLength = 0, end = 0;
-        if (!simd::shortAssignment(q, keyAt, keyLength, valueAt, valueLength, end)) return false;
-        size_t key = kNone;
-        UdmfValue value;
-        if (block_ != kNone) {
-            key = findKeyInBuffer(keys_[block_], std::string_view(reinterpret_cast<const char*>(q) + keyAt, keyLength));
-            if (key != kNone)
-                value = classifyUdmfWord(std::string_view(reinterpret_cast<const char*>(q) + valueAt, valueLength));
-        }
+        if (!simd::shortAssignment(q, keyAt, keyLength, valueAt, valueLength, end)) return nullptr;
         m.bytes = v;
         m.line = ((1u << end) - 1) | tagBit_;
         m.prefix = ((1u << valueAt) - 1) | tagBit_;
-        m.key = static_cast<uint8_t>(key == kNone ? kNoKey : key);
-        m.value = value;
-        if (key != kNone) handler_.value(block_, key, value);
-        return true;
+        m.outcome = block_ == kNone ? Outcome{}
+                                    : outcomeInBuffer(keys_[block_], viewOf(q + keyAt, q + keyAt + keyLength),
+                                                      viewOf(q + valueAt, q + valueAt + valueLength));
+        return &m.outcome;
     }
 
 private:
@@ -112,12 +106,10 @@ private:
         // its value (prefix), and the block's tag bit above them.
         uint32_t line = ~0u;  // matches nothing
         uint32_t prefix = ~0u;
-        uint8_t key = kNoKey;
-        UdmfValue value;
+        Outcome outcome;
     };
 
     const std::array<PackedKeys, 4>& keys_;
-    UdmfHandler& handler_;
     size_t block_ = kNone;
     uint32_t tagBit_ = 0;
     // On the heap, each entry on a cache line of its own: the stack would
@@ -129,12 +121,12 @@ private:
     std::unique_ptr<Line[]> lines_ = std::make_unique<Line[]>(1u << kEntryBits);
 };
 
-// The header of the block last opened by the byte loops, as the text
-// between a closing brace and the next block's "{": editors write the same
-// one for every block of a kind ("\n\nthing // 12\n{").  A header whose
-// bytes up to its line comment (or up to its "{") equal it opens the same
-// block; the comment then runs to its line feed, and only whitespace may
-// follow before the "{".
+// The header of the block last opened by the scans, as the text between
+// the statement before it and its "{": editors write the same one for
+// every block of a kind ("\n\nthing // 12\n{").  A header whose bytes up to
+// its line comment (or up to its "{") equal it opens the same block; the
+// comment then runs to its line feed, and only whitespace may follow
+// before the "{".
 struct HeaderMemo {
     __m128i bytes = _mm_setzero_si128();
     uint32_t mask = ~0u;  // matches nothing
@@ -142,8 +134,20 @@ struct HeaderMemo {
     bool comment = false;
     size_t block = kNone;
 
-    void remember(const uint8_t* header, size_t shape, bool lineComment, size_t blockIndex) {
-        if (shape == 0 || shape > 16) return;
+    // The header from `header` to the opening the scans found: remembered
+    // through the "//" of its one line comment, or through its "{" when it
+    // has none, and not at all with more comments or more than 16 bytes.
+    void remember(const uint8_t* header, const Span& opening, size_t blockIndex) {
+        const uint8_t* const brace = opening.end - 1;
+        const uint8_t* p = skipSpaces(reinterpret_cast<const uint8_t*>(opening.key.data() + opening.key.size()), brace);
+        size_t shape = static_cast<size_t>(opening.end - header);
+        bool lineComment = false;
+        if (p != brace) {
+            shape = static_cast<size_t>(p + 2 - header);
+            lineComment = skipSpaces(findLineFeed(p + 2, brace) + 1, brace) == brace;
+            if (!lineComment) return;
+        }
+        if (shape > 16) return;
         bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(header));
         mask = shape == 16 ? 0xFFFFu : (1u << shape) - 1;
         length = shape;
@@ -179,71 +183,66 @@ inline uint64_t semicolonBits(const uint8_t* p) {
     return bits;
 }
 
+// Both memos behind one interface; every call is at a place of the buffer
+// with kFastRoom bytes behind it.
 class FastLayer {
 public:
-    FastLayer(const std::array<PackedKeys, 4>& keys, UdmfHandler& handler)
-        : assignments_(keys, handler), handler_(handler) {}
+    explicit FastLayer(const std::array<PackedKeys, 4>& keys) : assignments_(keys) {}
 
-    // The reader opened a block of the schema (or kNone) with the header
-    // at `header`, of the given shape (see Reader::fastBlockOpen).
-    void blockOpened(size_t block, const uint8_t* header, size_t shape, bool comment) {
-        header_.remember(header, shape, comment, block);
-        assignments_.enter(block);
+    // The scans found the opening of a block of the schema (or kNone), its
+    // header from `header`.
+    void rememberHeader(const uint8_t* header, const Span& opening, size_t block) {
+        header_.remember(header, opening, block);
     }
-    // The reader opened a block by its slower steps.
-    void blockEntered(size_t block) { assignments_.enter(block); }
+    // A block of the schema (or kNone) opens.
+    void entered(size_t block) { assignments_.enter(block); }
 
-    // Reads on from p inside the block (which may change, the handler
-    // being told) while kFastRoom bytes are left before bufferEnd; returns
-    // where it stopped.
-    const uint8_t* advance(const uint8_t* p, const uint8_t* const bufferEnd, size_t& block) {
-        // A window of 64 bytes at a time: the ends of its assignments are
-        // found at once, so that each assignment is read without waiting
-        // for the one before it.
-        while (static_cast<size_t>(bufferEnd - p) >= kFastRoom) {
-            uint64_t ends = semicolonBits(p);
-            if (ends == 0) break;
-            const uint8_t* start = p;
-            do {
-                const uint8_t* const end = p + 1 + static_cast<size_t>(__builtin_ctzll(ends));
-                const auto length = static_cast<unsigned>(end - start);
-                if (length > 16 || !assignments_.read(start, length)) break;
-                start = end;
-                ends &= ends - 1;
-            } while (ends != 0);
-            p = start;
-            if (ends == 0) continue;
-            // The block may end here and the next one open with a header
-            // like the last: the loop goes on in it.
-            const uint32_t nonSpace = ~simd::spaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) & 0xFFFFu;
-            if (nonSpace == 0 || p[__builtin_ctz(nonSpace)] != '}') break;
-            const uint8_t* const opening = header_.open(p + __builtin_ctz(nonSpace) + 1);
-            if (opening == nullptr) break;
-            if (block != kNone) handler_.endBlock(block);
-            block = header_.block;
-            if (block != kNone) handler_.beginBlock(block);
-            assignments_.enter(block);
-            p = opening + 1;
-        }
-        // Anything else, such as a closing brace before another header, is
-        // left to the reader's steps.
-        return p;
+    // Inside a block, the run of assignments from p: its window, and the
+    // outcome of each assignment in turn while the memo reads it, p moved
+    // past it; null leaves the rest to the slower paths.
+    Window window(const uint8_t* p) const { return {p, semicolonBits(p)}; }
+    [[gnu::always_inline]] const Outcome* assignment(Window& window, const uint8_t*& p) {
+        if (window.ends == 0) return nullptr;
+        const uint8_t* const end = window.base + 1 + static_cast<size_t>(__builtin_ctzll(window.ends));
+        const auto length = static_cast<unsigned>(end - p);
+        if (length > 16) return nullptr;
+        const Outcome* const outcome = assignments_.read(p, length);
+        if (outcome == nullptr) return nullptr;
+        window.ends &= window.ends - 1;
+        p = end;
+        return outcome;
+    }
+
+    // Inside a block: past its closing brace at p, after whitespace, or null.
+    const uint8_t* closing(const uint8_t* p) const {
+        const uint32_t nonSpace = ~simd::spaceBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) & 0xFFFFu;
+        if (nonSpace == 0 || p[__builtin_ctz(nonSpace)] != '}') return nullptr;
+        return p + __builtin_ctz(nonSpace) + 1;
+    }
+
+    // Outside a block: the "{" of a header at p like the last one the
+    // scans read, with that header's block; else null.
+    const uint8_t* sameHeader(const uint8_t* p, size_t& block) const {
+        block = header_.block;
+        return header_.open(p);
     }
 
 private:
     AssignmentMemo assignments_;
     HeaderMemo header_;
-    UdmfHandler& handler_;
 };
 
 #else
 
 class FastLayer {
 public:
-    FastLayer(const std::array<PackedKeys, 4>&, UdmfHandler&) {}
-    void blockOpened(size_t, const uint8_t*, size_t, bool) {}
-    void blockEntered(size_t) {}
-    const uint8_t* advance(const uint8_t* p, const uint8_t*, size_t&) { return p; }
+    explicit FastLayer(const std::array<PackedKeys, 4>&) {}
+    void rememberHeader(const uint8_t*, const Span&, size_t) {}
+    void entered(size_t) {}
+    Window window(const uint8_t* p) const { return {p, 0}; }
+    const Outcome* assignment(Window&, const uint8_t*&) { return nullptr; }
+    const uint8_t* closing(const uint8_t*) const { return nullptr; }
+    const uint8_t* sameHeader(const uint8_t*, size_t&) const { return nullptr; }
 };
 
 #endif

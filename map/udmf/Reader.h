@@ -1,8 +1,7 @@
 // The token reader of the UDMF grammar: whitespace and comments, the
 // one-byte tokens, words and strings, read through the WAD file's buffers
-// a window at a time; and the two common steps read straight from the
-// buffer (an assignment of a word, a block's opening), which fall back to
-// the tokens for anything else.
+// a window at a time.  It knows tokens only; the grammar reads statements
+// straight from its buffer where the buffer holds them whole.
 #pragma once
 
 #include <algorithm>
@@ -55,87 +54,13 @@ public:
         return token;
     }
 
-    enum class Fast { Assignment, Close, Fallback };
-
-    // The common case, read straight from the buffer: an assignment
-    // "key = word;" or the closing brace, with only whitespace between,
-    // wholly inside the next kFastRoom bytes.  Anything else (a comment, a
-    // string, an error, the end of the buffer) is left to next(), with
-    // nothing consumed.
-    Fast fastStep(std::string_view& key, std::string_view& value) {
-        if (bufLen_ - i_ < kFastRoom) return Fast::Fallback;
-        const uint8_t* p = buf_ + i_;
-        const uint8_t* const limit = p + kFastRoom - 8;  // bytes to spare for a look at p[1], p[2]
-        p = skipWhile(kSpaceByte, p, limit);
-        if (p == limit) return Fast::Fallback;
-        if (*p == '}') {
-            i_ = static_cast<size_t>(p + 1 - buf_);
-            return Fast::Close;
-        }
-        if (!(kClass[*p] & kIdentStart)) return Fast::Fallback;
-        const uint8_t* const keyStart = p;
-        p = skipWhile(kIdentByte, p + 1, limit);
-        // The key must end where a word ends; anything else is for next().
-        if (p == limit || kWordByte[*p]) return Fast::Fallback;
-        key = std::string_view(reinterpret_cast<const char*>(keyStart), static_cast<size_t>(p - keyStart));
-        if (p[0] == ' ' && p[1] == '=' && p[2] == ' ') {
-            p += 3;  // as editors write it
-        } else {
-            p = skipWhile(kSpaceByte, p, limit);
-            if (p == limit || *p != '=') return Fast::Fallback;
-            p = skipWhile(kSpaceByte, p + 1, limit);
-        }
-        if (p == limit || !kWordByte[*p]) return Fast::Fallback;
-        const uint8_t* const valueStart = p;
-        p = skipWhile(kWordByte, p + 1, limit);
-        value = std::string_view(reinterpret_cast<const char*>(valueStart), static_cast<size_t>(p - valueStart));
-        if (p < limit && *p != ';') p = skipWhile(kSpaceByte, p, limit);
-        if (p == limit || *p != ';') return Fast::Fallback;
-        i_ = static_cast<size_t>(p + 1 - buf_);
-        return Fast::Assignment;
-    }
-
-    // The reader's place in the buffer and the buffer's end, for the fast
-    // paths, which move the place themselves.
+    // The reader's place in the buffer and the buffer's end, for the
+    // statements read straight from the buffer, which move the place
+    // themselves; and the lump offset of a byte in the buffer.
     const uint8_t* cursor() const { return buf_ + i_; }
     const uint8_t* bufferEnd() const { return buf_ + bufLen_; }
     void moveTo(const uint8_t* p) { i_ = static_cast<size_t>(p - buf_); }
-
-    // The common opening of a block, read straight from the buffer: an
-    // identifier, whitespace and line comments, then "{".  Anything else is
-    // left to next(), with nothing consumed.  The shape of the header is
-    // given as well: its bytes up to its one line comment, through the
-    // "//", or, with no comment, through the "{"; 0 for any other header.
-    bool fastBlockOpen(std::string_view& name, const uint8_t*& header, size_t& shape, bool& comment) {
-        if (bufLen_ - i_ < kFastRoom) return false;
-        const uint8_t* p = buf_ + i_;
-        header = p;
-        shape = 0;
-        comment = false;
-        const uint8_t* const limit = p + kFastRoom - 8;
-        p = skipSpaces(p, limit);
-        if (p == limit || !(kClass[*p] & kIdentStart)) return false;
-        const uint8_t* const nameStart = p;
-        p = skipIdentifier(p + 1, limit);
-        if (p == limit || kWordByte[*p]) return false;
-        name = std::string_view(reinterpret_cast<const char*>(nameStart), static_cast<size_t>(p - nameStart));
-        size_t comments = 0;
-        for (;;) {
-            p = skipSpaces(p, limit);
-            if (p == limit) return false;
-            if (*p == '{') break;
-            if (p[0] != '/' || p[1] != '/') return false;
-            if (comments++ == 0) shape = static_cast<size_t>(p + 2 - header);
-            const uint8_t* const lineEnd = findLineFeed(p + 2, limit);
-            if (lineEnd == nullptr) return false;
-            p = lineEnd + 1;
-        }
-        if (comments == 0) shape = static_cast<size_t>(p + 1 - header);
-        comment = comments == 1;
-        if (comments > 1) shape = 0;
-        i_ = static_cast<size_t>(p + 1 - buf_);
-        return true;
-    }
+    uint64_t offsetOf(const uint8_t* p) const { return bufOffset_ + static_cast<uint64_t>(p - buf_); }
 
     // 1 plus the line feeds before the lump offset.  Only a message about
     // an invalid text needs it, so the lines are not counted as the text is

@@ -1,6 +1,7 @@
 // The scalar layer of the UDMF reader: the byte classes of the grammar,
-// the byte tables of the fast paths, and the scans over them.  The SIMD
-// layer (Simd.h) replaces a few scans when the build has it.
+// the byte tables of the fast paths, and the scans over them, up to the
+// statements read straight from the buffer.  The SIMD layer (Simd.h)
+// replaces a few scans when the build has it.
 #pragma once
 
 #include <array>
@@ -125,6 +126,72 @@ inline uint64_t countLineFeeds(const uint8_t* p, const uint8_t* end) {
     count = simd::countLineFeeds(p, end);
 #endif
     return count + countLineFeedsScalar(p, end);
+}
+
+// A statement found straight in the buffer: an assignment "key = word;", a
+// block's opening "name {" or a closing brace, with only whitespace between
+// (and line comments between an opening's name and its "{").  Its views
+// point into the buffer; end is past its last byte.
+struct Span {
+    enum class Kind : uint8_t { None, Assignment, Open, Close };
+    Kind kind = Kind::None;
+    const uint8_t* end = nullptr;
+    std::string_view key;   // an assignment's key, an opening's block name
+    std::string_view word;  // an assignment's value
+};
+
+inline std::string_view viewOf(const uint8_t* start, const uint8_t* end) {
+    return {reinterpret_cast<const char*>(start), static_cast<size_t>(end - start)};
+}
+
+// The statement at p, read wholly before limit, which has 8 bytes to spare
+// behind it (for the packed names); Kind::None for anything else (a
+// string, a comment other than an opening's, an error, the end of the
+// room), which is for the tokens.
+inline Span scanStatement(const uint8_t* p, const uint8_t* const limit) {
+    Span span;
+    p = skipWhile(kSpaceByte, p, limit);
+    if (p == limit) return span;
+    if (*p == '}') {
+        span.kind = Span::Kind::Close;
+        span.end = p + 1;
+        return span;
+    }
+    if (!(kClass[*p] & kIdentStart)) return span;
+    const uint8_t* const keyStart = p;
+    p = skipWhile(kIdentByte, p + 1, limit);
+    // The name must end where a word ends; anything else is for the tokens.
+    if (p == limit || kWordByte[*p]) return span;
+    span.key = viewOf(keyStart, p);
+    if (limit - p > 3 && p[0] == ' ' && p[1] == '=' && p[2] == ' ') {
+        p += 3;  // as editors write it
+    } else {
+        p = skipSpaces(p, limit);
+        if (p == limit) return span;
+        if (*p != '=') {
+            // A block's opening: line comments, then "{".
+            while (*p != '{') {
+                if (limit - p < 2 || p[0] != '/' || p[1] != '/') return span;
+                const uint8_t* const lineEnd = findLineFeed(p + 2, limit);
+                if (lineEnd == nullptr) return span;
+                p = skipSpaces(lineEnd + 1, limit);
+                if (p == limit) return span;
+            }
+            span.kind = Span::Kind::Open;
+            span.end = p + 1;
+            return span;
+        }
+        p = skipWhile(kSpaceByte, p + 1, limit);
+    }
+    if (p == limit || !kWordByte[*p]) return span;
+    const uint8_t* const wordStart = p;
+    p = skipWhile(kWordByte, p + 1, limit);
+    span.word = viewOf(wordStart, p);
+    if (p < limit && *p != ';') p = skipWhile(kSpaceByte, p, limit);
+    if (p == limit || *p != ';') return span;
+    span.kind = Span::Kind::Assignment;
+    span.end = p + 1;
+    return span;
 }
 
 }  // namespace wad::udmf

@@ -1,10 +1,13 @@
 // The values of the UDMF grammar: a word's kind (integer, float, keyword,
-// boolean) and its value, and the common integer read in place.
+// boolean) and its value, the common integer read in place, and what an
+// assignment in a block comes to.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
+#include "map/udmf/Keys.h"
 #include "map/udmf/Udmf.h"
 
 namespace wad::udmf {
@@ -23,6 +26,22 @@ inline bool plainInteger(const uint8_t* word, size_t size, UdmfValue& value) {
     value.kind = UdmfValue::Kind::Integer;
     value.integer = static_cast<int32_t>(number);
     return true;
+}
+
+// What an assignment in a block comes to: the index of its key among the
+// block's keys (kNone for a key not read) and, for a key read, its value.
+struct Outcome {
+    size_t key = kNone;
+    UdmfValue value;
+};
+
+// The outcome of "key = word;" in a block with these keys, read in the
+// buffer, which has bytes to spare behind the key.
+inline Outcome outcomeInBuffer(const PackedKeys& keys, std::string_view key, std::string_view word) {
+    Outcome outcome;
+    outcome.key = findKeyInBuffer(keys, key);
+    if (outcome.key != kNone) outcome.value = classifyUdmfWord(word);
+    return outcome;
 }
 
 }  // namespace wad::udmf
