@@ -14,15 +14,16 @@ void JsonWriter::string(std::string_view text) {
 void JsonWriter::open(std::string_view bracket, bool lined) {
     separate();
     out_.write(bracket);
-    levels_.push_back(lined ? kLined : 0);
+    outer_.push_back(level_);
+    level_ = lined ? kLined : 0;
 }
 
 void JsonWriter::close(std::string_view bracket) {
-    const uint8_t level = levels_.back();
-    levels_.pop_back();
-    if (level & kLined) out_.write("\r\n");
+    if (level_ & kLined) out_.write("\r\n");
     out_.write(bracket);
-    if (levels_.empty()) out_.endLine();
+    level_ = outer_.back();
+    outer_.pop_back();
+    if (outer_.empty()) out_.endLine();
 }
 
 }  // namespace wad

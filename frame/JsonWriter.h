@@ -28,11 +28,13 @@ public:
 
     // A member's name; its value follows.
     void key(std::string_view name) {
-        separate();
-        out_.write("\"");
-        out_.write(name);
-        out_.write("\":");
+        writeKey(name);
         afterKey_ = true;
+    }
+    // A member with a number.
+    void member(std::string_view name, int32_t value) {
+        writeKey(name);
+        out_.write(value);
     }
 
     // Scalar values.  A string is written escaped (wad::jsonEscaped); a
@@ -58,24 +60,31 @@ public:
 private:
     enum : uint8_t { kHasElements = 1, kLined = 2 };
 
-    // Before a value or a key: the comma after an earlier one, and the line
-    // of an element of a lined array.  A value after its key needs neither.
+    // Before a value: the comma after an earlier one, and the line of an
+    // element of a lined array.  A value after its key needs neither.
     void separate() {
         if (afterKey_) {
             afterKey_ = false;
             return;
         }
-        if (levels_.empty()) return;
-        uint8_t& level = levels_.back();
-        if (level & kHasElements) out_.write(",");
-        if (level & kLined) out_.write("\r\n");
-        level |= kHasElements;
+        if (outer_.empty()) return;
+        if (level_ & kHasElements) out_.write(",");
+        if (level_ & kLined) out_.write("\r\n");
+        level_ |= kHasElements;
+    }
+    // The members of an object share a line.
+    void writeKey(std::string_view name) {
+        out_.write(level_ & kHasElements ? ",\"" : "\"");
+        level_ |= kHasElements;
+        out_.write(name);
+        out_.write("\":");
     }
     void open(std::string_view bracket, bool lined);
     void close(std::string_view bracket);
 
     ReportOutput& out_;
-    std::vector<uint8_t> levels_;  // of each open object or array, the outermost first
+    uint8_t level_ = 0;           // of the innermost open object or array
+    std::vector<uint8_t> outer_;  // of those around it, the outermost first; one for the document
     bool afterKey_ = false;
 };
 

@@ -84,19 +84,15 @@ public:
 
     void found(uint32_t index, int32_t x, int32_t y) override {
         json_.beginObject();
-        json_.key("index");
-        json_.number(static_cast<int32_t>(index));
-        json_.key("x");
-        json_.number(x);
-        json_.key("y");
-        json_.number(y);
+        json_.member("index", static_cast<int32_t>(index));
+        json_.member("x", x);
+        json_.member("y", y);
         json_.endObject();
     }
 
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
         json_.endArray();
-        json_.key("records");
-        json_.number(map.records);
+        json_.member("records", map.records);
         if (!map.valid()) {
             json_.key("error");
             json_.string(map.error);
@@ -129,8 +125,7 @@ private:
             json_.key("archive");
             json_.boolean(true);
         }
-        json_.key("lumps");
-        json_.number(file.lumps);
+        json_.member("lumps", file.lumps);
         json_.key("options");
         json_.beginObject();
         json_.key("netgame");
@@ -139,8 +134,7 @@ private:
         json_.boolean(s.ammoFromMonsters);
         json_.key("startupHealthAmmo");
         json_.boolean(s.startupHealthAmmo);
-        json_.key("painElementalSouls");
-        json_.number(static_cast<int32_t>(s.painElementalSouls));
+        json_.member("painElementalSouls", static_cast<int32_t>(s.painElementalSouls));
         json_.key("rule");
         json_.string(secrets::ruleName(s.rule));
         json_.endObject();
@@ -150,15 +144,12 @@ private:
 
     void writeSkill(const SkillFigures& figures) {
         json_.beginObject();
-        json_.key("skill");
-        json_.number(static_cast<int32_t>(figures.skill));
+        json_.member("skill", static_cast<int32_t>(figures.skill));
         for (const Figure& figure : kFigures) {
-            json_.key(figure.json);
-            json_.number(figures.totals.*figure.value);
+            json_.member(figure.json, figures.totals.*figure.value);
             if (figure.value == &MapTotals::monsterCount) {
                 for (const Tally& tally : kTallies) {
-                    json_.key(tally.name);
-                    json_.number(figures.*tally.value);
+                    json_.member(tally.name, figures.*tally.value);
                 }
             }
         }
@@ -174,8 +165,7 @@ private:
         json_.key("counts");
         json_.beginObject();
         for (const ThingKindRow& row : kThingKinds) {
-            json_.key(row.name);
-            json_.number(shownCount(figures.counts, figures.totals, row.kind));
+            json_.member(row.name, shownCount(figures.counts, figures.totals, row.kind));
         }
         json_.endObject();
         json_.endObject();

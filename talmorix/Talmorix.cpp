@@ -222,16 +222,13 @@ public:
         }
         json_.key("format");
         json_.string(wad::formatName(map.head.format));
-        json_.key("sectors");
-        json_.number(map.records);
+        json_.member("sectors", map.records);
         json_.key("secrets");
         json_.beginArray();
         for (const secrets::SecretSector& secret : map.figures.secrets) {
             json_.beginObject();
-            json_.key("sector");
-            json_.number(static_cast<int32_t>(secret.sector));
-            json_.key("special");
-            json_.number(secret.special);
+            json_.member("sector", static_cast<int32_t>(secret.sector));
+            json_.member("special", secret.special);
             json_.key("x");
             writeCoordinate(secret.x);
             json_.key("y");
