@@ -176,27 +176,22 @@ public:
             notes_.push_back(joined("The data of ", note.name, " is damaged."));
     }
 
-    void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
-        start(file);
-        map_ = map.name;
-        format_ = map.format;
-        entry_ = map.entry;
-        id_ = ids_.next(map.name);
-    }
+    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
 
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        const std::string id = ids_.next(map.head.name);
         if (summary_) {
-            writeSummaryRow(map);
+            writeSummaryRow(id, map);
             return;
         }
-        beginSection(map.records);
+        beginSection(id, map);
         if (!map.valid()) {
             out_.line(joined("<p class=\"error\">", wad::htmlEscaped(map.error), "</p>"));
         } else {
             writeFigures(map.figures.skills);
             if (map.figures.picture != nullptr && map.figures.picture->drawable) {
                 writeSkillPicker();
-                writePicture(*map.figures.picture, map.figures.marks);
+                writePicture(map.head, *map.figures.picture, map.figures.marks);
             } else {
                 out_.line(
                     "<p class=\"nopicture\">No picture: the map has no usable LINEDEFS, SIDEDEFS and VERTEXES.</p>");
@@ -216,10 +211,10 @@ public:
 
 private:
     // The map's name as the headings show it, with a PK3 entry.
-    std::string mapTitle() const {
-        std::string title = wad::htmlEscaped(map_);
-        if (!entry_.empty())
-            title.append(" <span class=\"entry\">(").append(wad::htmlEscaped(entry_)).append(")</span>");
+    static std::string mapTitle(const wad::MapHead& map) {
+        std::string title = wad::htmlEscaped(map.name);
+        if (!map.entry.empty())
+            title.append(" <span class=\"entry\">(").append(wad::htmlEscaped(map.entry)).append(")</span>");
         return title;
     }
 
@@ -270,9 +265,9 @@ private:
 
     // A summary row: the map, linking to its section, its format, and its
     // figures or, for a TEXTMAP that is not valid UDMF, its message.
-    void writeSummaryRow(const wad::MapValue<MapFigures>& map) {
-        std::string line = joined("<tr><td class=\"text\"><a href=\"#", id_, "\">", mapTitle(),
-                                  "</a></td><td class=\"text\">", wad::formatName(format_), "</td>");
+    void writeSummaryRow(const std::string& id, const wad::MapValue<MapFigures>& map) {
+        std::string line = joined("<tr><td class=\"text\"><a href=\"#", id, "\">", mapTitle(map.head),
+                                  "</a></td><td class=\"text\">", wad::formatName(map.head.format), "</td>");
         if (map.valid()) {
             for (const int32_t value : totals_.add(map.figures.skills))
                 line.append("<td>").append(std::to_string(value)).append("</td>");
@@ -299,11 +294,11 @@ private:
         notes_.clear();
     }
 
-    void beginSection(int32_t records) {
-        out_.line(joined("<section class=\"map\" id=\"", id_, "\">"));
-        out_.line(joined("<h2>", mapTitle(), "</h2>"));
-        out_.line(joined("<p class=\"about\">", wad::formatName(format_), " format, ", std::to_string(records),
-                         records == 1 ? " thing" : " things", "</p>"));
+    void beginSection(const std::string& id, const wad::MapValue<MapFigures>& map) {
+        out_.line(joined("<section class=\"map\" id=\"", id, "\">"));
+        out_.line(joined("<h2>", mapTitle(map.head), "</h2>"));
+        out_.line(joined("<p class=\"about\">", wad::formatName(map.head.format), " format, ",
+                         std::to_string(map.records), map.records == 1 ? " thing" : " things", "</p>"));
     }
 
     void writeFigures(std::span<const SkillFigures> skills) {
@@ -337,7 +332,7 @@ private:
     }
 
     // The picture, and the marks as the reader hands them over.
-    void writePicture(const MapPicture& p, const MarkReader& marks) {
+    void writePicture(const wad::MapHead& map, const MapPicture& p, const MarkReader& marks) {
         const double width = p.maxX - p.minX + 2 * kMargin;
         const double height = p.maxY - p.minY + 2 * kMargin;
         const double extent = std::max(width, height);
@@ -349,7 +344,7 @@ private:
         appendNumber(text, width);
         text += ' ';
         appendNumber(text, height);
-        text.append("\" role=\"img\" aria-label=\"").append(wad::htmlEscaped(map_)).append("\">");
+        text.append("\" role=\"img\" aria-label=\"").append(wad::htmlEscaped(map.name)).append("\">");
         out_.line(text);
 
         for (const LineKind kind : kLineOrder) {
@@ -421,8 +416,6 @@ private:
 
     bool started_ = false;
     bool summary_ = true;  // the first walk
-    std::string map_, entry_, id_;
-    wad::MapFormat format_ = wad::MapFormat::Doom;
     size_t pickers_ = 0;
     SectionIds ids_;
     TableTotals totals_;

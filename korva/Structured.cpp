@@ -180,29 +180,27 @@ class CsvDocument final : public StructuredDocument {
 public:
     using StructuredDocument::StructuredDocument;
 
+    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
+
     // A PK3's rows name the entry after the map; skipped entries have none,
     // nor have the things found (the table has no place for them).
-    void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
-        start(file);
-        prefix_ = csvField(file.shownName());
-        prefix_ += ',';
-        prefix_ += csvField(map.name);
+    void endMap(const wad::RunFile& file, const wad::MapValue<MapFigures>& map) override {
+        std::string prefix = csvField(file.shownName());
+        prefix += ',';
+        prefix += csvField(map.head.name);
         if (file.archive) {
-            prefix_ += ',';
-            prefix_ += csvField(map.entry);
+            prefix += ',';
+            prefix += csvField(map.head.entry);
         }
-        prefix_ += ',';
-        prefix_ += wad::formatName(map.format);
-    }
-
-    void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        prefix += ',';
+        prefix += wad::formatName(map.head.format);
         if (!map.valid()) {
-            writeInvalid(map.error);
+            writeInvalid(prefix, map.error);
             return;
         }
         const int32_t records = map.records;
         for (const SkillFigures& figures : map.figures.skills) {
-            out_.write(prefix_);
+            out_.write(prefix);
             out_.write(",");
             out_.write(records);
             out_.write(",");
@@ -230,8 +228,8 @@ public:
     void endFile(const wad::RunFile& file) override { start(file); }
 
 private:
-    void writeInvalid(std::string_view error) {
-        out_.write(prefix_);
+    void writeInvalid(const std::string& prefix, std::string_view error) {
+        out_.write(prefix);
         // records, skill, the figures, the ratios and the counts stay empty.
         out_.write(
             std::string(2 + std::size(kFigures) + std::size(kRatios) + std::size(kTallies) + kThingKindCount, ','));
@@ -263,7 +261,6 @@ private:
     }
 
     bool started_ = false;
-    std::string prefix_;
 };
 
 }  // namespace

@@ -28,16 +28,14 @@ public:
     TableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, TableStyle style)
         : StructuredDocument(out, settings), style_(style) {}
 
-    void beginMap(const wad::RunFile&, const wad::MapHead& map) override {
-        start();
-        map_ = cellText(map.name, style_);
-    }
+    void beginMap(const wad::RunFile&, const wad::MapHead&) override { start(); }
 
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        const std::string name = cellText(map.head.name, style_);
         if (map.valid())
-            writeRow(map_, totals_.add(map.figures.skills), false);
+            writeRow(name, totals_.add(map.figures.skills), false);
         else
-            writeInvalid(map.error);
+            writeInvalid(name, map.error);
     }
 
     void endFile(const wad::RunFile&) override {
@@ -48,13 +46,13 @@ public:
 
 private:
     // A TEXTMAP that is not valid UDMF: its message in place of the figures.
-    void writeInvalid(std::string_view error) {
+    void writeInvalid(const std::string& name, std::string_view error) {
         if (style_ == TableStyle::MediaWiki) {
             out_.line("|-");
-            out_.line(joined("| ", map_, " || colspan=\"", std::to_string(std::size(kTableColumns)), "\" | ",
+            out_.line(joined("| ", name, " || colspan=\"", std::to_string(std::size(kTableColumns)), "\" | ",
                              cellText(error, style_)));
         } else {
-            std::string line = joined("| ", map_, " | ", cellText(error, style_), " |");
+            std::string line = joined("| ", name, " | ", cellText(error, style_), " |");
             for (size_t c = 1; c < std::size(kTableColumns); ++c) line += " |";
             out_.line(line);
         }
@@ -98,7 +96,6 @@ private:
 
     TableStyle style_;
     bool started_ = false;
-    std::string map_;
     TableTotals totals_;
 };
 

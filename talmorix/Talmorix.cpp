@@ -46,7 +46,7 @@ struct Settings {
     bool where = false;  // /W
 };
 
-// The switches after the WAD name: /C and /W (and /O, documentForms), the
+// The switches after the WAD name: /C and /W (/O is read from kForms), the
 // last valid value of each winning; every other argument is ignored.
 Settings scanSwitches(std::span<const std::string> switches) {
     Settings settings;
