@@ -4,20 +4,10 @@
 
 namespace wad {
 
-void writeNoteLines(ReportOutput& out, const RunFile& file, const FileNote& note) {
-    switch (note.kind) {
-        case FileNote::Kind::Identified: writeWadFileLine(out, file.shownName()); break;
-        case FileNote::Kind::LumpCount: writeLumpCountLines(out, file.lumps); break;
-        case FileNote::Kind::MapMarker: writeFoundMapLine(out, note.name); break;
-        case FileNote::Kind::Archive: writeArchiveLines(out, file.shownName(), note.count); break;
-        case FileNote::Kind::Skipped: writeSkippedLine(out, note.name, note.reason); break;
-        case FileNote::Kind::Damaged: writeDamagedLine(out, note.name); break;
-    }
-}
-
 namespace {
 
-// The walk's events, as notes and maps of the file for the document.
+// The walk's events, as notes and maps of the file for the document, with
+// the notes' lines of the text output.
 class FileWalk final : public WalkEvents {
 public:
     FileWalk(ReportOutput& out, const WalkPlan& plan, RunFile& file, RunDocument& document, MapReader& reader)
@@ -29,21 +19,33 @@ public:
         else
             writeNotWadLine(out_, file_.shownName());
     }
-    void wadIdentified() override { note({FileNote::Kind::Identified, {}, {}, 0}); }
+    void wadIdentified() override {
+        if (!plan_.structured) writeWadFileLine(out_, file_.shownName());
+        note({FileNote::Kind::Identified, {}, {}, 0});
+    }
     void lumpCountRead(int32_t lumpCount) override {
         file_.lumps = lumpCount;
+        if (!plan_.structured) writeLumpCountLines(out_, lumpCount);
         note({FileNote::Kind::LumpCount, {}, {}, 0});
     }
-    void mapMarker(const std::string& name) override { note({FileNote::Kind::MapMarker, name, {}, 0}); }
+    void mapMarker(const std::string& name) override {
+        if (!plan_.structured && plan_.markerLines) writeFoundMapLine(out_, name);
+        note({FileNote::Kind::MapMarker, name, {}, 0});
+    }
     void map(WadFile& file, const MapDescription& map) override { reader_.read(file_, file, map); }
     void archiveOpened(uint64_t files) override {
         file_.archive = true;
+        if (!plan_.structured) writeArchiveLines(out_, file_.shownName(), files);
         note({FileNote::Kind::Archive, {}, {}, files});
     }
     void entrySkipped(const std::string& entry, const std::string& reason) override {
+        if (!plan_.structured) writeSkippedLine(out_, entry, reason);
         note({FileNote::Kind::Skipped, entry, reason, 0});
     }
-    void entryDamaged(const std::string& entry) override { note({FileNote::Kind::Damaged, entry, {}, 0}); }
+    void entryDamaged(const std::string& entry) override {
+        if (!plan_.structured) writeDamagedLine(out_, entry);
+        note({FileNote::Kind::Damaged, entry, {}, 0});
+    }
 
 private:
     void note(const FileNote& note) { document_.fileNote(file_, note); }

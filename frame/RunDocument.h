@@ -44,6 +44,9 @@ struct RunFile {
 
 // What the walk says of a file before and between its maps, in the order
 // of the file.  A file that is not a WAD file ends the run (runDocument).
+// The text output of both programs shows each note as the same lines
+// ("WAD file used: NAME", "Number of lumps: N" and so on), which
+// runDocument writes before the note reaches the document.
 struct FileNote {
     enum class Kind : uint8_t {
         Identified,  // the identification is a WAD's
@@ -58,10 +61,6 @@ struct FileNote {
     std::string_view reason;
     uint64_t count = 0;
 };
-
-// The lines of a note in the text output of both programs ("WAD file
-// used: NAME", "Number of lumps: N" and so on), the file named as shown.
-void writeNoteLines(ReportOutput& out, const RunFile& file, const FileNote& note);
 
 // A map as its entry begins: its name (the map marker's), its title (none
 // yet), its format and, in a PK3, its entry.
@@ -99,7 +98,7 @@ public:
     virtual void beginRun() {}
     virtual void beginFile(const RunFile& /*file*/) {}
     virtual void beginWalk(const RunFile& /*file*/, int /*walk*/) {}
-    virtual void fileNote(const RunFile& file, const FileNote& note) = 0;
+    virtual void fileNote(const RunFile& /*file*/, const FileNote& /*note*/) {}
     // After the file's last walk.
     virtual void endFile(const RunFile& file) = 0;
     virtual void endRun() {}
@@ -129,12 +128,17 @@ struct WalkPlan {
     LumpName handledLump;  // THINGS or SECTORS, besides every TEXTMAP
     MarkerRule markers = MarkerRule::Classic;
     // The document keeps standard output to itself: the message for a file
-    // that is not a WAD file goes to standard error.
+    // that is not a WAD file goes to standard error, and the notes have no
+    // lines.  Otherwise the notes' lines come before the document's text.
     bool structured = false;
+    // Whether the lines name each map marker ("Found map: NAME"); korva's
+    // /M names only its map, in its heading.
+    bool markerLines = true;
 };
 
 // Runs the document over the files in order, each walked document.walks()
-// times, every handled lump read by the reader.  At a file that is not a
+// times, every handled lump read by the reader, the notes' lines written
+// for a document that is not structured.  At a file that is not a
 // WAD file, its message ("File NAME is not a valid WAD file.") is written
 // and the run stops there, without ending the file or the run: returns
 // false.  Failures throw RuntimeError.

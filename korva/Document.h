@@ -53,7 +53,6 @@ public:
     StructuredDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) : out_(out), settings_(settings) {}
 
     MapNeeds needs() const override { return {SkillSet::EverySkill, true, false}; }
-    void fileNote(const wad::RunFile&, const wad::FileNote&) override {}
     void found(uint32_t, int32_t, int32_t) override {}
 
 protected:

@@ -45,12 +45,11 @@ public:
 
     void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
         if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
-        const wad::MapHead head{map.name, {}, map.format, map.archiveEntry};
-        document_.beginMap(run, head);
+        wad::MapValue<MapFigures> value;
+        value.head = {map.name, {}, map.format, map.archiveEntry};
+        document_.beginMap(run, value.head);
         const MapNeeds needs = document_.needs();
         const MapTally tally = tallyMap(file, map, settings_, needs.skills, needs.tallies, document_);
-        wad::MapValue<MapFigures> value;
-        value.head = head;
         value.records = tally.records;
         if (!tally.valid) {
             const std::string error = wad::invalidTextmapLine(map.name, tally.line);
@@ -59,19 +58,25 @@ public:
             return;
         }
         value.figures.skills = tally.figures();
-        MapPicture picture;
-        if (needs.picture) {
-            // The marks are read again as the document writes them, after the figures.
-            picture = readMapPicture(file, map, settings_.rule);
-            value.figures.picture = &picture;
-            value.figures.marks = [&](const std::function<void(const ThingMark&)>& mark) {
-                forEachThingMark(file, map, mark);
-            };
-        }
-        document_.endMap(run, value);
+        if (needs.picture)
+            endDrawnMap(run, file, map, value);
+        else
+            document_.endMap(run, value);
     }
 
 private:
+    // The map's picture and its marks come with its figures; the marks are
+    // read again as the document writes them.
+    void endDrawnMap(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map,
+                     wad::MapValue<MapFigures>& value) {
+        const MapPicture picture = readMapPicture(file, map, settings_.rule);
+        value.figures.picture = &picture;
+        value.figures.marks = [&](const std::function<void(const ThingMark&)>& mark) {
+            forEachThingMark(file, map, mark);
+        };
+        document_.endMap(run, value);
+    }
+
     const AnalyzerSettings& settings_;
     KorvaDocument& document_;
 };
@@ -112,11 +117,12 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
         files.push_back({file, makeDisplayName(file), makeDisplayName(file, ".PK3")});
     const std::unique_ptr<KorvaDocument> document = form.make(out, settings);
     Analysis analysis(settings, *document);
-    // Under zdoom, maps are found as the ZDoom family finds them.
+    // Under zdoom, maps are found as the ZDoom family finds them.  With /M,
+    // only the chosen map is named, in its heading.
     const wad::WalkPlan plan{
         wad::makeLumpName("THINGS"),
         settings.rule == secrets::Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic,
-        form.structured};
+        form.structured, settings.mapFilter.empty()};
     if (!wad::runDocument(fileSystem, out, plan, files, *document, analysis))
         return form.structured ? wad::kStatusNotWad : 0;
     return 0;

@@ -180,19 +180,13 @@ void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, 
     }
 }
 
-// The text report as a document: the lines of the walk's notes, and for
-// each map its heading, its find-item lines and its report.
+// The text report as a document: after the lines of the walk's notes
+// (runDocument's), each map's heading, its find-item lines and its report.
 class TextDocument final : public KorvaDocument {
 public:
     TextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) : out_(out), settings_(settings) {}
 
     MapNeeds needs() const override { return {SkillSet::Report, settings_.showTallies, false}; }
-
-    // With /M, only the chosen map is named, in its heading.
-    void fileNote(const wad::RunFile& file, const wad::FileNote& note) override {
-        if (note.kind == wad::FileNote::Kind::MapMarker && !settings_.mapFilter.empty()) return;
-        wad::writeNoteLines(out_, file, note);
-    }
 
     void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
         out_.write("Analyzing things for ");

@@ -119,28 +119,26 @@ struct SecretFigures {
     std::span<const secrets::SecretSector> secrets;
 };
 
-// How a document has the secrets read: gathered with their centres into
-// the map's value, or, without centres, each number handed over as it is
-// read (secretRead), before endMap.
-enum class SecretReading { WithCentres, Streamed };
+class TextFinder;
 
 class SecretsDocument : public wad::MapDocument<SecretFigures> {
 public:
-    virtual SecretReading reading() const = 0;
-    virtual void secretRead(uint32_t /*sector*/) {}
+    // The document that writes each secret's number as it is read, without
+    // centres, before endMap: the text without /W, handed the numbers
+    // straight from the record loop.  The others (null) have the secrets,
+    // with their centres, in the map's value.
+    virtual TextFinder* numbersAsRead() { return nullptr; }
 };
 
-// The walk's notes as talmorix's text: the file is named as typed.  Each
+// talmorix's text, after the lines of the walk's notes (runDocument's; the
+// file is named as typed): each map's heading and its secrets.  Each
 // secret's number is written as it is read; with /W, the numbers and
 // centres once the map's geometry has been read.
 class TextFinder final : public SecretsDocument {
 public:
     TextFinder(wad::ReportOutput& out, const Settings& settings) : out_(out), where_(settings.where) {}
 
-    SecretReading reading() const override { return where_ ? SecretReading::WithCentres : SecretReading::Streamed; }
-    void fileNote(const wad::RunFile& file, const wad::FileNote& note) override {
-        wad::writeNoteLines(out_, file, note);
-    }
+    TextFinder* numbersAsRead() override { return where_ ? nullptr : this; }
 
     // "Finding secrets for ...", its empty line and "Secret sectors:".
     void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
@@ -156,7 +154,8 @@ public:
         out_.endLine();
         out_.line("Secret sectors:");
     }
-    void secretRead(uint32_t sector) override {
+    // A number as it is read.
+    void secretRead(uint32_t sector) {
         char* p = out_.beginLine();
         p = wad::putNumber(p, static_cast<int32_t>(sector));
         out_.commitLine(wad::putLineEnd(p));
@@ -192,9 +191,6 @@ private:
 class StructuredFinder : public SecretsDocument {
 public:
     StructuredFinder(wad::ReportOutput& out, const Settings& settings) : out_(out), rule_(settings.rule) {}
-
-    SecretReading reading() const override { return SecretReading::WithCentres; }
-    void fileNote(const wad::RunFile&, const wad::FileNote&) override {}
 
 protected:
     wad::ReportOutput& out_;
@@ -355,19 +351,20 @@ public:
         document_.beginMap(run, head);
         wad::MapValue<SecretFigures> value;
         value.head = head;
-        const SecretReading reading = document_.reading();
-        if (reading == SecretReading::Streamed && map.format != wad::MapFormat::Udmf) {
-            // The common case, each number handed over straight from the record loop.
-            value.records =
-                secrets::scanSectors(file, map.entry, map.format, secrets::secretTest(settings_.rule, map.format),
-                                     kSectorsRecord, [&](uint32_t sector, uint16_t) { document_.secretRead(sector); });
-            document_.endMap(run, value);
-            return;
+        MapSecrets found;
+        if (TextFinder* const text = document_.numbersAsRead()) {
+            const auto read = [text](uint32_t sector, auto) { text->secretRead(sector); };
+            if (map.format != wad::MapFormat::Udmf) {
+                // The common case, each number handed over straight from the record loop.
+                value.records = secrets::scanSectors(
+                    file, map.entry, map.format, secrets::secretTest(settings_.rule, map.format), kSectorsRecord, read);
+                document_.endMap(run, value);
+                return;
+            }
+            found = readMapSecrets(file, map, settings_, false, read);
+        } else {
+            found = readMapSecrets(file, map, settings_, true, {});
         }
-        const MapSecrets found = reading == SecretReading::WithCentres
-                                     ? readMapSecrets(file, map, settings_, true, {})
-                                     : readMapSecrets(file, map, settings_, false,
-                                                      [&](uint32_t sector, int32_t) { document_.secretRead(sector); });
         value.records = found.sectors;
         value.figures.secrets = found.secrets;
         value.error = found.error;

@@ -80,14 +80,16 @@ struct Walked {
     std::string out, err;
 };
 
-Walked runOver(MemoryFileSystem& fs, std::vector<wad::RunFile> files, int walks, bool structured = false) {
+Walked runOver(MemoryFileSystem& fs, std::vector<wad::RunFile> files, int walks, bool structured = false,
+               bool markerLines = true) {
     RecordingDocument document(walks);
     Reader reader(document);
     Walked run;
     {
         wad::ReportOutput out(fs);
-        run.walked = wad::runDocument(fs, out, {wad::makeLumpName("THINGS"), wad::MarkerRule::Classic, structured},
-                                      files, document, reader);
+        run.walked =
+            wad::runDocument(fs, out, {wad::makeLumpName("THINGS"), wad::MarkerRule::Classic, structured, markerLines},
+                             files, document, reader);
         out.finish();
     }
     run.calls = document.calls;
@@ -107,7 +109,39 @@ TEST(RunDocument, EachFileOfTheListIsBegunWalkedAndEnded) {
                              "note 2 A.WAD MAP01", "beginMap MAP01  of A.WAD", "endMap MAP01 20", "endFile A.WAD",
                              "beginFile b.wad", "beginWalk 1", "note 0 B.WAD", "note 1 B.WAD 2", "note 2 B.WAD E1M1",
                              "beginMap E1M1  of B.WAD", "endMap E1M1 20", "endFile B.WAD", "endRun"}));
-    EXPECT_EQ(run.out, "");  // the documents write; the run does not
+    // The notes' lines of the text output; the documents write the rest.
+    EXPECT_EQ(run.out, crlf({"WAD file used: A.WAD", "Number of lumps: 2", "", "Found map: MAP01",
+                             "WAD file used: B.WAD", "Number of lumps: 2", "", "Found map: E1M1"}));
+}
+
+// The notes' lines: all of them in the text, none of the map markers when
+// the plan says so (korva's /M), none at all for a structured document,
+// which still gets every note.
+TEST(RunDocument, TheNotesLinesAreWrittenForTheTextOutput) {
+    const Bytes pk3 = ZipBuilder()
+                          .entry("maps/map03.wad", WadBuilder().marker("MAP03").lump("THINGS").build())
+                          .entry("maps/bad.wad", Bytes{'x'}, 12)
+                          .build();
+    struct PlanCase {
+        bool structured, markerLines;
+    };
+    std::vector<std::string> textCalls;
+    for (const PlanCase& c : {PlanCase{false, true}, PlanCase{false, false}, PlanCase{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.structured) + std::to_string(c.markerLines));
+        MemoryFileSystem fs;
+        fs.addFile("m.pk3", pk3);
+        const Walked run = runOver(fs, {{"m.pk3", "M.WAD", "M.PK3"}}, 1, c.structured, c.markerLines);
+        std::vector<std::string> lines;
+        if (!c.structured) {
+            lines = {"PK3 file used: M.PK3", "Number of files: 2", ""};
+            if (c.markerLines) lines.push_back("Found map: MAP03");
+            lines.push_back("Skipped maps/bad.wad: compression method 12 is not supported.");
+        }
+        EXPECT_EQ(run.out, lines.empty() ? "" : crlf(lines));
+        // The notes reach the document all the same.
+        if (textCalls.empty()) textCalls = run.calls;
+        EXPECT_EQ(run.calls, textCalls);
+    }
 }
 
 TEST(RunDocument, AFileIsWalkedAsOftenAsTheDocumentAsks) {
