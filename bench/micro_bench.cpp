@@ -20,7 +20,7 @@ void tallyThingsBenchmark(benchmark::State& state) {
     wad::WadFile file(std::move(input));
     wad::ReportOutput out(fs);
     korva::AnalyzerSettings settings;
-    const auto document = korva::makeTextDocument(out, {"F.WAD", settings, "f.wad", "F.PK3"});
+    const auto document = korva::makeTextDocument(out, settings);
     wad::MapDescription map;
     map.entry = {0, static_cast<int32_t>(things.size() * 10), {}};
     for (auto _ : state) {

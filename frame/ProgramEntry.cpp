@@ -81,26 +81,23 @@ int runSkeleton(const ProgramDescription& program, const std::vector<std::string
         out.endLine();
     }
     if (arguments.empty() || courtesy) {
-        for (const std::string_view line : program.usage) out.line(line);
-        if (courtesy && !program.moreHelp.empty()) {
-            out.endLine();
-            for (const std::string_view line : program.moreHelp) out.line(line);
-        }
+        for (const std::string& line : courtesy ? program.help : program.usage) out.line(line);
         return 0;
     }
-    const std::string& wadArgument = arguments.front();
-    if (!fileExists(files, wadArgument)) {
+    const RunArguments run = runArguments(arguments);
+    for (const std::string& file : run.files) {
+        if (fileExists(files, file)) continue;
         const bool structured = program.writesBanner && !program.writesBanner(arguments);
         if (structured) {
-            out.errorLine("File " + wadArgument + " not found.");
+            out.errorLine("File " + file + " not found.");
             return kStatusNotFound;
         }
         out.write("File ");
-        out.write(wadArgument);
+        out.write(file);
         out.line(" not found.");
         return 0;
     }
-    return program.body(arguments, files, out);
+    return program.body(run, files, out);
 }
 
 // Writes the failure line straight to standard output, for a failure that
@@ -115,6 +112,14 @@ int bareFailure(FileSystem& fileSystem, const RuntimeError& error) {
 }
 
 }  // namespace
+
+RunArguments runArguments(const std::vector<std::string>& arguments) {
+    RunArguments run;
+    if (arguments.empty()) return run;
+    run.files.push_back(arguments.front());
+    run.switches.assign(arguments.begin() + 1, arguments.end());
+    return run;
+}
 
 int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& fileSystem) {
     const RuntimeError outOfMemory(fileSystem.outOfMemoryError(), Site::OutOfMemory);

@@ -1,11 +1,10 @@
 // The skeleton that both programs run, from the process entry to its exit:
-// the banner, the usage and help texts, the probe of the WAD argument, the
+// the banner, the usage and help texts, the probe of the run's files, the
 // program's own run, and the one place where a failure is caught.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "frame/ReportOutput.h"
@@ -19,20 +18,31 @@ inline constexpr int kStatusRefused = 1;
 inline constexpr int kStatusNotFound = 2;
 inline constexpr int kStatusNotWad = 3;
 
+// The arguments of a run: its files (today the first argument alone, the
+// WAD) and the switches after them.
+struct RunArguments {
+    std::vector<std::string> files;
+    std::vector<std::string> switches;
+};
+
+// The files and switches among the arguments after the program name.
+RunArguments runArguments(const std::vector<std::string>& arguments);
+
 struct ProgramDescription {
     std::string banner;
     // Written after the banner and its empty line when there is no argument.
-    std::vector<std::string_view> usage;
-    // Added, after an empty line, to the usage text that --help, -h and /? show.
-    std::vector<std::string_view> moreHelp;
+    std::vector<std::string> usage;
+    // What --help, -h and /? write after the banner and its empty line: the
+    // usage text with every switch.
+    std::vector<std::string> help;
     // Whether the banner goes to standard output first; empty means always.
     // It sees every argument, before anything is written.  A run with a
     // WAD argument and no banner writes a structured document, which keeps
     // standard output to itself: its messages go to standard error.
     std::function<bool(const std::vector<std::string>& arguments)> writesBanner;
-    // The run once the WAD argument (the first argument) has passed the
-    // probe.  Returns the exit status.
-    std::function<int(const std::vector<std::string>& arguments, FileSystem& fileSystem, ReportOutput& out)> body;
+    // The run once every file of the run has passed the probe.  Returns the
+    // exit status.
+    std::function<int(const RunArguments& arguments, FileSystem& fileSystem, ReportOutput& out)> body;
 };
 
 // Runs the program over a file system; returns the exit status: the body's,

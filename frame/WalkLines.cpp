@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "frame/TextEscape.h"
-
 namespace wad {
 
 void writeNotWadLine(ReportOutput& out, std::string_view name) {
@@ -67,16 +65,18 @@ std::string mapOf(std::string_view name, std::string_view entry) {
     return text + "...";
 }
 
-void SkippedEntries::writeJson(ReportOutput& out) const {
-    out.write(",\"skipped\":[");
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        out.write(i == 0 ? "{\"entry\":\"" : ",{\"entry\":\"");
-        out.write(jsonEscaped(entries_[i].first));
-        out.write("\",\"reason\":\"");
-        out.write(jsonEscaped(entries_[i].second));
-        out.write("\"}");
+void SkippedEntries::writeJson(JsonWriter& json) const {
+    json.key("skipped");
+    json.beginArray();
+    for (const auto& [entry, reason] : entries_) {
+        json.beginObject();
+        json.key("entry");
+        json.string(entry);
+        json.key("reason");
+        json.string(reason);
+        json.endObject();
     }
-    out.write("]");
+    json.endArray();
 }
 
 }  // namespace wad

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/JsonWriter.h"
 #include "frame/ReportOutput.h"
 
 namespace wad {
@@ -38,8 +39,9 @@ class SkippedEntries {
 public:
     void skipped(const std::string& entry, const std::string& reason) { entries_.push_back({entry, reason}); }
     void damaged(const std::string& entry) { entries_.push_back({entry, "the data is damaged"}); }
-    // ,"skipped":[{"entry":...,"reason":...},...]
-    void writeJson(ReportOutput& out) const;
+    // "skipped":[{"entry":...,"reason":...},...] as a member of the object
+    // being written.
+    void writeJson(JsonWriter& json) const;
 
 private:
     std::vector<std::pair<std::string, std::string>> entries_;

@@ -156,77 +156,52 @@ private:
 // the second writes each map's section.
 class AtlasDocument final : public StructuredDocument {
 public:
-    AtlasDocument(wad::ReportOutput& out, const DocumentHead& head) : StructuredDocument(out, head) {}
+    AtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) : StructuredDocument(out, settings) {}
 
+    // The second walk draws the maps.
+    MapNeeds needs() const override { return {SkillSet::EverySkill, true, !summary_}; }
     int walks() const override { return 2; }
-    void beginWalk(int walk) override {
+    void beginWalk(const wad::RunFile& file, int walk) override {
         if (walk == 1) return;
-        start();
+        start(file);
         endSummary();
         summary_ = false;
         ids_.clear();
     }
-    void archiveOpened(uint64_t) override { head_.wad = head_.archive; }
-    void entrySkipped(const std::string& entry, const std::string& reason) override {
-        if (summary_) notes_.push_back("Skipped " + entry + ": " + reason + ".");
-    }
-    void entryDamaged(const std::string& entry) override {
-        if (summary_) notes_.push_back("The data of " + entry + " is damaged.");
-    }
-
-    void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) override {
-        start();
-        map_ = map;
-        format_ = format;
-        entry_ = entry;
-        id_ = ids_.next(map);
-        picture_ = MapPicture();
-        drawFile_ = nullptr;
-    }
-    void found(uint32_t, int32_t, int32_t) override {}
-
-    void drawMap(wad::WadFile& file, const wad::MapDescription& map) override {
-        if (summary_) return;
-        picture_ = readMapPicture(file, map, head_.settings.rule);
-        // The marks are read again as the picture is written, after the figures.
-        drawFile_ = &file;
-        drawMap_ = map;
+    void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
+        if (!summary_) return;
+        if (note.kind == wad::FileNote::Kind::Skipped)
+            notes_.push_back(joined("Skipped ", note.name, ": ", note.reason, "."));
+        else if (note.kind == wad::FileNote::Kind::Damaged)
+            notes_.push_back(joined("The data of ", note.name, " is damaged."));
     }
 
-    void endMap(int32_t records, std::span<const SkillFigures> skills) override {
+    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
+
+    void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        const std::string id = ids_.next(map.head.name);
         if (summary_) {
-            std::string line = summaryRowStart();
-            for (const int32_t value : totals_.add(skills))
-                line.append("<td>").append(std::to_string(value)).append("</td>");
-            out_.line(line.append("</tr>"));
+            writeSummaryRow(id, map);
             return;
         }
-        beginSection(records);
-        writeFigures(skills);
-        if (drawFile_ != nullptr && picture_.drawable) {
-            writeSkillPicker();
-            writePicture(*drawFile_, drawMap_);
+        beginSection(id, map);
+        if (!map.valid()) {
+            out_.line(joined("<p class=\"error\">", wad::htmlEscaped(map.error), "</p>"));
         } else {
-            out_.line("<p class=\"nopicture\">No picture: the map has no usable LINEDEFS, SIDEDEFS and VERTEXES.</p>");
+            writeFigures(map.figures.skills);
+            if (map.figures.picture != nullptr && map.figures.picture->drawable) {
+                writeSkillPicker();
+                writePicture(map.head, *map.figures.picture, map.figures.marks);
+            } else {
+                out_.line(
+                    "<p class=\"nopicture\">No picture: the map has no usable LINEDEFS, SIDEDEFS and VERTEXES.</p>");
+            }
         }
-        out_.line("</section>");
-        picture_ = MapPicture();
-        drawFile_ = nullptr;
-    }
-
-    void invalidMap(int32_t records, const std::string& error) override {
-        if (summary_) {
-            out_.line(joined(summaryRowStart(), "<td class=\"text\" colspan=\"",
-                             std::to_string(std::size(kTableColumns)), "\">", wad::htmlEscaped(error), "</td></tr>"));
-            return;
-        }
-        beginSection(records);
-        out_.line(joined("<p class=\"error\">", wad::htmlEscaped(error), "</p>"));
         out_.line("</section>");
     }
 
-    void finish() override {
-        start();
+    void endFile(const wad::RunFile& file) override {
+        start(file);
         if (summary_) endSummary();
         out_.line("</main>");
         out_.line(joined("<footer><p>", wad::htmlEscaped(banner()), "</p></footer>"));
@@ -236,17 +211,17 @@ public:
 
 private:
     // The map's name as the headings show it, with a PK3 entry.
-    std::string mapTitle() const {
-        std::string title = wad::htmlEscaped(map_);
-        if (!entry_.empty())
-            title.append(" <span class=\"entry\">(").append(wad::htmlEscaped(entry_)).append(")</span>");
+    static std::string mapTitle(const wad::MapHead& map) {
+        std::string title = wad::htmlEscaped(map.name);
+        if (!map.entry.empty())
+            title.append(" <span class=\"entry\">(").append(wad::htmlEscaped(map.entry)).append(")</span>");
         return title;
     }
 
-    void start() {
+    void start(const wad::RunFile& file) {
         if (started_) return;
         started_ = true;
-        const std::string name = wad::htmlEscaped(head_.wad);
+        const std::string name = wad::htmlEscaped(file.shownName());
         out_.line("<!DOCTYPE html>");
         out_.line("<html lang=\"en\">");
         out_.line("<head>");
@@ -259,12 +234,12 @@ private:
             out_.line(joined(".pic .", style.cssClass, ",.legend .", style.cssClass, "{fill:", style.colour,
                              ";background:", style.colour, "}"));
         }
-        if (!head_.settings.netgameThings) out_.line(kHideMultiplayer);
+        if (!settings_.netgameThings) out_.line(kHideMultiplayer);
         out_.line("</style>");
         out_.line("</head>");
         out_.line("<body>");
         out_.line(joined("<h1>Atlas of ", name, "</h1>"));
-        const AnalyzerSettings& s = head_.settings;
+        const AnalyzerSettings& s = settings_;
         std::string about =
             joined("<p class=\"about\">Kills, items and secrets as ", secrets::ruleName(s.rule), " counts them; ");
         about += s.netgameThings ? "multiplayer things included" : "single-player things only";
@@ -288,10 +263,19 @@ private:
         out_.line("<tbody>");
     }
 
-    // A summary row up to its figures: the map, linking to its section, and its format.
-    std::string summaryRowStart() const {
-        return joined("<tr><td class=\"text\"><a href=\"#", id_, "\">", mapTitle(), "</a></td><td class=\"text\">",
-                      wad::formatName(format_), "</td>");
+    // A summary row: the map, linking to its section, its format, and its
+    // figures or, for a TEXTMAP that is not valid UDMF, its message.
+    void writeSummaryRow(const std::string& id, const wad::MapValue<MapFigures>& map) {
+        std::string line = joined("<tr><td class=\"text\"><a href=\"#", id, "\">", mapTitle(map.head),
+                                  "</a></td><td class=\"text\">", wad::formatName(map.head.format), "</td>");
+        if (map.valid()) {
+            for (const int32_t value : totals_.add(map.figures.skills))
+                line.append("<td>").append(std::to_string(value)).append("</td>");
+        } else {
+            line.append(joined("<td class=\"text\" colspan=\"", std::to_string(std::size(kTableColumns)), "\">",
+                               wad::htmlEscaped(map.error), "</td>"));
+        }
+        out_.line(line.append("</tr>"));
     }
 
     void endSummary() {
@@ -310,11 +294,11 @@ private:
         notes_.clear();
     }
 
-    void beginSection(int32_t records) {
-        out_.line(joined("<section class=\"map\" id=\"", id_, "\">"));
-        out_.line(joined("<h2>", mapTitle(), "</h2>"));
-        out_.line(joined("<p class=\"about\">", wad::formatName(format_), " format, ", std::to_string(records),
-                         records == 1 ? " thing" : " things", "</p>"));
+    void beginSection(const std::string& id, const wad::MapValue<MapFigures>& map) {
+        out_.line(joined("<section class=\"map\" id=\"", id, "\">"));
+        out_.line(joined("<h2>", mapTitle(map.head), "</h2>"));
+        out_.line(joined("<p class=\"about\">", wad::formatName(map.head.format), " format, ",
+                         std::to_string(map.records), map.records == 1 ? " thing" : " things", "</p>"));
     }
 
     void writeFigures(std::span<const SkillFigures> skills) {
@@ -347,8 +331,8 @@ private:
         out_.line(line);
     }
 
-    void writePicture(wad::WadFile& file, const wad::MapDescription& map) {
-        const MapPicture& p = picture_;
+    // The picture, and the marks as the reader hands them over.
+    void writePicture(const wad::MapHead& map, const MapPicture& p, const MarkReader& marks) {
         const double width = p.maxX - p.minX + 2 * kMargin;
         const double height = p.maxY - p.minY + 2 * kMargin;
         const double extent = std::max(width, height);
@@ -360,7 +344,7 @@ private:
         appendNumber(text, width);
         text += ' ';
         appendNumber(text, height);
-        text.append("\" role=\"img\" aria-label=\"").append(wad::htmlEscaped(map_)).append("\">");
+        text.append("\" role=\"img\" aria-label=\"").append(wad::htmlEscaped(map.name)).append("\">");
         out_.line(text);
 
         for (const LineKind kind : kLineOrder) {
@@ -381,7 +365,7 @@ private:
         }
 
         const double radius = std::max(12.0, std::round(extent / 160.0));
-        forEachThingMark(file, map, [&](const ThingMark& mark) { writeMark(mark, radius); });
+        marks([&](const ThingMark& mark) { writeMark(mark, radius); });
 
         const double fontSize = std::max(48.0, std::round(extent / 60.0));
         for (const secrets::SecretSector& secret : p.secrets) {
@@ -432,11 +416,6 @@ private:
 
     bool started_ = false;
     bool summary_ = true;  // the first walk
-    std::string map_, entry_, id_;
-    wad::MapFormat format_ = wad::MapFormat::Doom;
-    MapPicture picture_;
-    wad::WadFile* drawFile_ = nullptr;
-    wad::MapDescription drawMap_;
     size_t pickers_ = 0;
     SectionIds ids_;
     TableTotals totals_;
@@ -445,8 +424,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MapDocument> makeAtlasDocument(wad::ReportOutput& out, const DocumentHead& head) {
-    return std::make_unique<AtlasDocument>(out, head);
+std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) {
+    return std::make_unique<AtlasDocument>(out, settings);
 }
 
 }  // namespace korva

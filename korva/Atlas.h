@@ -10,6 +10,6 @@
 
 namespace korva {
 
-std::unique_ptr<MapDocument> makeAtlasDocument(wad::ReportOutput& out, const DocumentHead& head);
+std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings);
 
 }  // namespace korva

@@ -1,6 +1,5 @@
 #include "korva/Document.h"
 
-#include "frame/WalkLines.h"
 #include "korva/Atlas.h"
 #include "korva/Report.h"
 #include "korva/Structured.h"
@@ -8,18 +7,25 @@
 
 namespace korva {
 
-void StructuredDocument::notWad() { wad::writeNotWadError(out_, head_.wad); }
+namespace {
 
-std::unique_ptr<MapDocument> makeDocument(OutputFormat format, wad::ReportOutput& out, const DocumentHead& head) {
-    switch (format) {
-        case OutputFormat::Json: return makeJsonDocument(out, head);
-        case OutputFormat::Csv: return makeCsvDocument(out, head);
-        case OutputFormat::Wiki: return makeTableDocument(out, head, TableStyle::MediaWiki);
-        case OutputFormat::Markdown: return makeTableDocument(out, head, TableStyle::Markdown);
-        case OutputFormat::Html: return makeAtlasDocument(out, head);
-        case OutputFormat::Text: break;
-    }
-    return makeTextDocument(out, head);
-}
+constexpr DocumentForm kForms[] = {
+    {"text", false, makeTextDocument},
+    {"json", true, makeJsonDocument},
+    {"csv", true, makeCsvDocument},
+    {"wiki", true,
+     [](wad::ReportOutput& out, const AnalyzerSettings& settings) {
+         return makeTableDocument(out, settings, TableStyle::MediaWiki);
+     }},
+    {"markdown", true,
+     [](wad::ReportOutput& out, const AnalyzerSettings& settings) {
+         return makeTableDocument(out, settings, TableStyle::Markdown);
+     }},
+    {"html", true, makeAtlasDocument},
+};
+
+}  // namespace
+
+std::span<const DocumentForm> documentForms() { return kForms; }
 
 }  // namespace korva

@@ -2,9 +2,12 @@
 
 #include <iterator>
 
+#include "frame/OutputForms.h"
 #include "frame/ProgramEntry.h"
+#include "frame/RunDocument.h"
 #include "frame/Version.h"
 #include "korva/Document.h"
+#include "korva/MapPicture.h"
 #include "korva/Settings.h"
 #include "korva/Tally.h"
 #include "map/DirectoryWalker.h"
@@ -33,91 +36,102 @@ constexpr const char* kUsage[] = {
     "/U         - don't ignore ammo for weapons that aren't in the level",
 };
 
-// The walk's events, handed to the document; each THINGS lump or TEXTMAP of
-// the chosen maps is tallied for the document's skill levels.
-class Analysis final : public wad::WalkEvents {
+// korva's reading of each THINGS lump or TEXTMAP of the chosen maps: the
+// tally for the document's skill levels, and the picture and marks for a
+// document that draws the map.
+class Analysis final : public wad::MapReader {
 public:
-    Analysis(const AnalyzerSettings& settings, MapDocument& document) : settings_(settings), document_(document) {}
+    Analysis(const AnalyzerSettings& settings, KorvaDocument& document) : settings_(settings), document_(document) {}
 
-    void notWad() override { document_.notWad(); }
-    void wadIdentified() override { document_.wadIdentified(); }
-    void lumpCountRead(int32_t lumpCount) override { document_.lumpCountRead(lumpCount); }
-    void mapMarker(const std::string& map) override { document_.mapMarker(map); }
-    void archiveOpened(uint64_t files) override { document_.archiveOpened(files); }
-    void entrySkipped(const std::string& entry, const std::string& reason) override {
-        document_.entrySkipped(entry, reason);
-    }
-    void entryDamaged(const std::string& entry) override { document_.entryDamaged(entry); }
-
-    void map(wad::WadFile& file, const wad::MapDescription& map) override {
+    void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
         if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
-        document_.beginMap(map.name, map.format, map.archiveEntry);
-        const MapTally tally =
-            tallyMap(file, map, settings_, document_.skillSet(), document_.wantsTallies(), document_);
-        if (tally.valid) {
-            document_.drawMap(file, map);
-            document_.endMap(tally.records, tally.figures());
-        } else {
-            document_.invalidMap(tally.records, wad::invalidTextmapLine(map.name, tally.line));
+        wad::MapValue<MapFigures> value;
+        value.head = {map.name, {}, map.format, map.archiveEntry};
+        document_.beginMap(run, value.head);
+        const MapNeeds needs = document_.needs();
+        const MapTally tally = tallyMap(file, map, settings_, needs.skills, needs.tallies, document_);
+        value.records = tally.records;
+        if (!tally.valid) {
+            const std::string error = wad::invalidTextmapLine(map.name, tally.line);
+            value.error = error;
+            document_.endMap(run, value);
+            return;
         }
+        value.figures.skills = tally.figures();
+        if (needs.picture)
+            endDrawnMap(run, file, map, value);
+        else
+            document_.endMap(run, value);
     }
 
 private:
+    // The map's picture and its marks come with its figures; the marks are
+    // read again as the document writes them.
+    void endDrawnMap(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map,
+                     wad::MapValue<MapFigures>& value) {
+        const MapPicture picture = readMapPicture(file, map, settings_.rule);
+        value.figures.picture = &picture;
+        value.figures.marks = [&](const std::function<void(const ThingMark&)>& mark) {
+            forEachThingMark(file, map, mark);
+        };
+        document_.endMap(run, value);
+    }
+
     const AnalyzerSettings& settings_;
-    MapDocument& document_;
+    KorvaDocument& document_;
 };
 
-int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
-    const std::string& wadArgument = arguments.front();
-    const std::vector<std::string> switches(arguments.begin() + 1, arguments.end());
-    const OutputFormat outputFormat = scanOutputFormat(switches);
-    const bool structured = outputFormat != OutputFormat::Text;
-    // A report file is created while the switches are read, before the WAD
-    // file is opened, so a name that denotes the WAD file is refused.  A
+const DocumentForm& chosenForm(std::span<const std::string> switches) {
+    return wad::chosenForm(documentForms(), switches);
+}
+
+int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
+    const DocumentForm& form = chosenForm(arguments.switches);
+    // A report file is created while the switches are read, before the
+    // files are opened, so a name that denotes one of them is refused.  A
     // structured document keeps standard output to itself: its messages go
     // to standard error.
     const auto redirect = [&](const std::string& path) {
-        if (!path.empty() && fileSystem.sameFile(path, wadArgument)) {
+        for (const std::string& file : arguments.files) {
+            if (path.empty() || !fileSystem.sameFile(path, file)) continue;
             const std::string refusal = "File " + path + " is the WAD file and is not overwritten.";
-            if (structured)
+            if (form.structured)
                 out.errorLine(refusal);
             else
                 out.consoleLine(refusal);
             return false;
         }
         out.redirect(path);
-        if (outputFormat == OutputFormat::Text) {
+        if (!form.structured) {
             out.line(banner());
             out.endLine();
         }
         return true;
     };
-    DocumentHead head;
-    if (!parseSwitches(switches, head.settings, redirect)) return wad::kStatusRefused;
-    head.settings.mapFilter = upperCase(head.settings.mapFilter);
-    head.wad = makeDisplayName(wadArgument);
-    head.archive = makeDisplayName(wadArgument, ".PK3");
-    head.file = wadArgument;
+    AnalyzerSettings settings;
+    if (!parseSwitches(arguments.switches, settings, redirect)) return wad::kStatusRefused;
+    settings.mapFilter = upperCase(settings.mapFilter);
 
-    const std::unique_ptr<MapDocument> document = makeDocument(outputFormat, out, head);
-    Analysis analysis(head.settings, *document);
-    wad::DirectoryWalker walker(fileSystem);
-    // Under zdoom, maps are found as the ZDoom family finds them.
-    const wad::MarkerRule markers =
-        head.settings.rule == secrets::Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic;
-    for (int walk = 1; walk <= document->walks(); ++walk) {
-        document->beginWalk(walk);
-        if (!walker.run(wadArgument, wad::makeLumpName("THINGS"), analysis, markers))
-            return structured ? wad::kStatusNotWad : 0;
-    }
-    document->finish();
+    std::vector<wad::RunFile> files;
+    for (const std::string& file : arguments.files)
+        files.push_back({file, makeDisplayName(file), makeDisplayName(file, ".PK3")});
+    const std::unique_ptr<KorvaDocument> document = form.make(out, settings);
+    Analysis analysis(settings, *document);
+    // Under zdoom, maps are found as the ZDoom family finds them.  With /M,
+    // only the chosen map is named, in its heading.
+    const wad::WalkPlan plan{
+        wad::makeLumpName("THINGS"),
+        settings.rule == secrets::Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic,
+        form.structured, settings.mapFilter.empty()};
+    if (!wad::runDocument(fileSystem, out, plan, files, *document, analysis))
+        return form.structured ? wad::kStatusNotWad : 0;
     return 0;
 }
 
 // In a structured format nothing but the document is written, so the
 // banner is left out; the format is read before anything is written.
 bool writesBanner(const std::vector<std::string>& arguments) {
-    return arguments.size() < 2 || scanOutputFormat({arguments.begin() + 1, arguments.end()}) == OutputFormat::Text;
+    return !chosenForm(wad::runArguments(arguments).switches).structured;
 }
 
 }  // namespace
@@ -128,10 +142,12 @@ int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSys
     wad::ProgramDescription program;
     program.banner = banner();
     program.usage.assign(std::begin(kUsage), std::end(kUsage));
-    program.moreHelp = {"/Lx        - use skill level x from 1-5 (default - UV/NM)",
-                        "/Oformat   - write the results as text, json or csv (default = text)",
-                        "/Crule     - count secrets, kills and items as doom, boom or zdoom do (default = doom)",
-                        "/T         - show the kills, items and secrets counted on each map"};
+    program.help = program.usage;
+    program.help.insert(
+        program.help.end(),
+        {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)", wad::formHelpLine(documentForms()),
+         "/Crule     - count secrets, kills and items as doom, boom or zdoom do (default = doom)",
+         "/T         - show the kills, items and secrets counted on each map"});
     program.writesBanner = writesBanner;
     program.body = analyzeWad;
     return wad::runProgram(program, arguments, fileSystem);

@@ -180,43 +180,26 @@ void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, 
     }
 }
 
-// The text report as a document: the lines of the walk, and for each map
-// its heading, its find-item lines and its report.
-class TextDocument final : public MapDocument {
+// The text report as a document: after the lines of the walk's notes
+// (runDocument's), each map's heading, its find-item lines and its report.
+class TextDocument final : public KorvaDocument {
 public:
-    TextDocument(wad::ReportOutput& out, const DocumentHead& head) : out_(out), head_(head) {}
+    TextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) : out_(out), settings_(settings) {}
 
-    SkillSet skillSet() const override { return SkillSet::Report; }
-    bool wantsTallies() const override { return head_.settings.showTallies; }
+    MapNeeds needs() const override { return {SkillSet::Report, settings_.showTallies, false}; }
 
-    void notWad() override { wad::writeNotWadLine(out_, head_.wad); }
-    void wadIdentified() override { wad::writeWadFileLine(out_, head_.wad); }
-    void lumpCountRead(int32_t lumpCount) override { wad::writeLumpCountLines(out_, lumpCount); }
-    // With /M, only the chosen map is named, in its heading.
-    void mapMarker(const std::string& map) override {
-        if (head_.settings.mapFilter.empty()) wad::writeFoundMapLine(out_, map);
-    }
-    void archiveOpened(uint64_t files) override {
-        head_.wad = head_.archive;
-        wad::writeArchiveLines(out_, head_.wad, files);
-    }
-    void entrySkipped(const std::string& entry, const std::string& reason) override {
-        wad::writeSkippedLine(out_, entry, reason);
-    }
-    void entryDamaged(const std::string& entry) override { wad::writeDamagedLine(out_, entry); }
-
-    void beginMap(const std::string& map, wad::MapFormat, const std::string& entry) override {
+    void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
         out_.write("Analyzing things for ");
-        out_.write(map);
-        if (entry.empty()) {
+        out_.write(map.name);
+        if (map.entry.empty()) {
             out_.write(" of ");
-            out_.write(head_.wad);
+            out_.write(file.shownName());
             out_.line("...");
         } else {
-            out_.line(wad::mapOf(head_.wad, entry));
+            out_.line(wad::mapOf(file.shownName(), map.entry));
         }
         out_.endLine();
-        if (head_.settings.findItemType >= 0) makeFindHead(head_.settings.findItemType);
+        if (settings_.findItemType >= 0) makeFindHead(settings_.findItemType);
     }
 
     // The find-item line and its empty line, built straight in the output.
@@ -233,14 +216,15 @@ public:
         out_.commitLine(wad::putLineEnd(p));
     }
 
-    void endMap(int32_t, std::span<const SkillFigures> skills) override {
-        writeMapReport(out_, skills.front(), head_.settings);
-    }
-    void invalidMap(int32_t, const std::string& error) override {
-        out_.line(error);
+    void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        if (map.valid()) {
+            writeMapReport(out_, map.figures.skills.front(), settings_);
+            return;
+        }
+        out_.line(map.error);
         out_.endLine();
     }
-    void finish() override {}
+    void endFile(const wad::RunFile&) override {}
 
 private:
     // "Found item TYPE as #", the same on every line, made once.
@@ -253,7 +237,7 @@ private:
     }
 
     wad::ReportOutput& out_;
-    DocumentHead head_;
+    AnalyzerSettings settings_;
     std::array<char, 32> findHead_{};
     size_t findHeadLength_ = 0;
 };
@@ -290,8 +274,8 @@ void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const A
     if (level > 4) writeCountBlocks(out, kLevel5Blocks, figures);
 }
 
-std::unique_ptr<MapDocument> makeTextDocument(wad::ReportOutput& out, const DocumentHead& head) {
-    return std::make_unique<TextDocument>(out, head);
+std::unique_ptr<KorvaDocument> makeTextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) {
+    return std::make_unique<TextDocument>(out, settings);
 }
 
 }  // namespace korva

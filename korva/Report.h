@@ -1,4 +1,4 @@
-// The text report, korva's default document: the WAD's header lines, each
+// The text report, korva's default document: the file's header lines, each
 // map's heading and find-item lines, and its report at detail levels 1 to 5.
 #pragma once
 
@@ -26,6 +26,6 @@ void writeCountLine(wad::ReportOutput& out, std::string_view label, int32_t coun
 // The report of one map for the figures of the report's skill level.
 void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const AnalyzerSettings& settings);
 
-std::unique_ptr<MapDocument> makeTextDocument(wad::ReportOutput& out, const DocumentHead& head);
+std::unique_ptr<KorvaDocument> makeTextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings);
 
 }  // namespace korva

@@ -75,7 +75,7 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
             case 'C':
                 if (const auto rule = secrets::ruleNamed(value)) settings.rule = *rule;
                 break;
-            case 'O': break;  // the output format, read before anything else
+            case 'O': break;  // the output form, read before anything else (documentForms)
             case 'P':
                 if (const auto low = lowByteInRange(value, 0, 50)) settings.painElementalSouls = *low;
                 break;
@@ -96,27 +96,6 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
         }
     }
     return true;
-}
-
-OutputFormat scanOutputFormat(const std::vector<std::string>& switches) {
-    OutputFormat format = OutputFormat::Text;
-    for (const std::string& argument : switches) {
-        if (argument.size() < 2 || argument[0] != '/' || asciiUpper(argument[1]) != 'O') continue;
-        const std::string value = upperCase(std::string_view(argument).substr(2));
-        if (value == "JSON")
-            format = OutputFormat::Json;
-        else if (value == "CSV")
-            format = OutputFormat::Csv;
-        else if (value == "TEXT")
-            format = OutputFormat::Text;
-        else if (value == "WIKI")
-            format = OutputFormat::Wiki;
-        else if (value == "MARKDOWN")
-            format = OutputFormat::Markdown;
-        else if (value == "HTML")
-            format = OutputFormat::Html;
-    }
-    return format;
 }
 
 std::string upperCase(std::string_view text) {

@@ -28,14 +28,6 @@ struct AnalyzerSettings {
     bool operator==(const AnalyzerSettings&) const = default;
 };
 
-// The form of korva's output, /O.
-enum class OutputFormat { Text, Json, Csv, Wiki, Markdown, Html };
-
-// The last valid /O among the switches (the arguments after the WAD
-// argument): json, csv, wiki, markdown, html or text, in any case; text
-// without one.  The format is known before anything is written.
-OutputFormat scanOutputFormat(const std::vector<std::string>& switches);
-
 // A switch number: leading blanks, an optional sign, then decimal digits
 // that fit a signed 32-bit value, or "$" and at most 8 significant hex
 // digits.  Nothing may follow.  Anything else is no number.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/JsonWriter.h"
 #include "frame/WalkLines.h"
 #include "korva/Report.h"
 
@@ -56,165 +57,150 @@ constexpr Tally kTallies[] = {
 
 class JsonDocument final : public StructuredDocument {
 public:
-    JsonDocument(wad::ReportOutput& out, const DocumentHead& head) : StructuredDocument(out, head) {}
+    JsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings)
+        : StructuredDocument(out, settings), json_(out) {}
 
-    void lumpCountRead(int32_t lumpCount) override { lumps_ = lumpCount; }
-    void archiveOpened(uint64_t) override {
-        archive_ = true;
-        head_.wad = head_.archive;
+    void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
+        if (note.kind == wad::FileNote::Kind::Skipped)
+            skipped_.skipped(std::string(note.name), std::string(note.reason));
+        else if (note.kind == wad::FileNote::Kind::Damaged)
+            skipped_.damaged(std::string(note.name));
     }
-    void entrySkipped(const std::string& entry, const std::string& reason) override { skipped_.skipped(entry, reason); }
-    void entryDamaged(const std::string& entry) override { skipped_.damaged(entry); }
 
-    void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) override {
-        start();
-        out_.write(maps_++ == 0 ? "\r\n{\"map\":\"" : ",\r\n{\"map\":\"");
-        out_.write(jsonEscaped(map));
-        if (!entry.empty()) {
-            out_.write("\",\"entry\":\"");
-            out_.write(jsonEscaped(entry));
+    void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
+        start(file);
+        json_.beginObject();
+        json_.key("map");
+        json_.string(map.name);
+        if (!map.entry.empty()) {
+            json_.key("entry");
+            json_.string(map.entry);
         }
-        out_.write("\",\"format\":\"");
-        out_.write(wad::formatName(format));
-        out_.write("\",\"found\":[");
-        found_ = 0;
+        json_.key("format");
+        json_.string(wad::formatName(map.format));
+        json_.key("found");
+        json_.beginArray();
     }
 
     void found(uint32_t index, int32_t x, int32_t y) override {
-        out_.write(found_++ == 0 ? "{\"index\":" : ",{\"index\":");
-        out_.write(static_cast<int32_t>(index));
-        out_.write(",\"x\":");
-        out_.write(x);
-        out_.write(",\"y\":");
-        out_.write(y);
-        out_.write("}");
+        json_.beginObject();
+        json_.member("index", static_cast<int32_t>(index));
+        json_.member("x", x);
+        json_.member("y", y);
+        json_.endObject();
     }
 
-    void endMap(int32_t records, std::span<const SkillFigures> skills) override {
-        out_.write("],\"records\":");
-        out_.write(records);
-        out_.write(",\"skills\":[");
-        for (size_t s = 0; s < skills.size(); ++s) {
-            if (s > 0) out_.write(",");
-            writeSkill(skills[s]);
+    void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        json_.endArray();
+        json_.member("records", map.records);
+        if (!map.valid()) {
+            json_.key("error");
+            json_.string(map.error);
         }
-        out_.write("]}");
+        json_.key("skills");
+        json_.beginArray();
+        for (const SkillFigures& figures : map.figures.skills) writeSkill(figures);
+        json_.endArray();
+        json_.endObject();
     }
 
-    void invalidMap(int32_t records, const std::string& error) override {
-        out_.write("],\"records\":");
-        out_.write(records);
-        out_.write(",\"error\":\"");
-        out_.write(jsonEscaped(error));
-        out_.write("\",\"skills\":[]}");
-    }
-
-    void finish() override {
-        start();
-        out_.write("\r\n]");
-        if (archive_) skipped_.writeJson(out_);
-        out_.line("}");
+    void endFile(const wad::RunFile& file) override {
+        start(file);
+        json_.endArray();
+        if (file.archive) skipped_.writeJson(json_);
+        json_.endObject();
     }
 
 private:
-    void start() {
+    void start(const wad::RunFile& file) {
         if (started_) return;
         started_ = true;
-        const AnalyzerSettings& s = head_.settings;
-        out_.write("{\"wad\":\"");
-        out_.write(jsonEscaped(head_.wad));
-        out_.write("\",\"file\":\"");
-        out_.write(jsonEscaped(head_.file));
-        out_.write(archive_ ? "\",\"archive\":true,\"lumps\":" : "\",\"lumps\":");
-        out_.write(lumps_);
-        out_.write(",\"options\":{\"netgame\":");
-        out_.write(s.netgameThings ? "true" : "false");
-        out_.write(",\"monsterAmmo\":");
-        out_.write(s.ammoFromMonsters ? "true" : "false");
-        out_.write(",\"startupHealthAmmo\":");
-        out_.write(s.startupHealthAmmo ? "true" : "false");
-        out_.write(",\"painElementalSouls\":");
-        out_.write(static_cast<int32_t>(s.painElementalSouls));
-        out_.write(",\"rule\":\"");
-        out_.write(secrets::ruleName(s.rule));
-        out_.write("\"},\"maps\":[");
+        const AnalyzerSettings& s = settings_;
+        json_.beginObject();
+        json_.key("wad");
+        json_.string(file.shownName());
+        json_.key("file");
+        json_.string(file.argument);
+        if (file.archive) {
+            json_.key("archive");
+            json_.boolean(true);
+        }
+        json_.member("lumps", file.lumps);
+        json_.key("options");
+        json_.beginObject();
+        json_.key("netgame");
+        json_.boolean(s.netgameThings);
+        json_.key("monsterAmmo");
+        json_.boolean(s.ammoFromMonsters);
+        json_.key("startupHealthAmmo");
+        json_.boolean(s.startupHealthAmmo);
+        json_.member("painElementalSouls", static_cast<int32_t>(s.painElementalSouls));
+        json_.key("rule");
+        json_.string(secrets::ruleName(s.rule));
+        json_.endObject();
+        json_.key("maps");
+        json_.beginLinedArray();
     }
 
     void writeSkill(const SkillFigures& figures) {
-        out_.write("{\"skill\":");
-        out_.write(static_cast<int32_t>(figures.skill));
+        json_.beginObject();
+        json_.member("skill", static_cast<int32_t>(figures.skill));
         for (const Figure& figure : kFigures) {
-            out_.write(",\"");
-            out_.write(figure.json);
-            out_.write("\":");
-            out_.write(figures.totals.*figure.value);
+            json_.member(figure.json, figures.totals.*figure.value);
             if (figure.value == &MapTotals::monsterCount) {
                 for (const Tally& tally : kTallies) {
-                    out_.write(",\"");
-                    out_.write(tally.name);
-                    out_.write("\":");
-                    out_.write(figures.*tally.value);
+                    json_.member(tally.name, figures.*tally.value);
                 }
             }
         }
         for (const Ratio& ratio : kRatios) {
-            out_.write(",\"");
-            out_.write(ratio.json);
-            out_.write("\":");
+            json_.key(ratio.json);
             // The digits the text report prints; null where it prints "infinite".
             const double value = figures.totals.*ratio.value;
-            out_.write(std::isinf(value) ? std::string("null") : formatRatio(value));
+            if (std::isinf(value))
+                json_.null();
+            else
+                json_.numberText(formatRatio(value));
         }
-        out_.write(",\"counts\":{");
-        bool first = true;
+        json_.key("counts");
+        json_.beginObject();
         for (const ThingKindRow& row : kThingKinds) {
-            out_.write(first ? "\"" : ",\"");
-            first = false;
-            out_.write(row.name);
-            out_.write("\":");
-            out_.write(shownCount(figures.counts, figures.totals, row.kind));
+            json_.member(row.name, shownCount(figures.counts, figures.totals, row.kind));
         }
-        out_.write("}}");
+        json_.endObject();
+        json_.endObject();
     }
 
-    int32_t lumps_ = 0;
-    bool archive_ = false;
+    wad::JsonWriter json_;
     wad::SkippedEntries skipped_;
     bool started_ = false;
-    size_t maps_ = 0;
-    size_t found_ = 0;
 };
 
 class CsvDocument final : public StructuredDocument {
 public:
-    CsvDocument(wad::ReportOutput& out, const DocumentHead& head) : StructuredDocument(out, head) {}
+    using StructuredDocument::StructuredDocument;
 
-    // A PK3's rows name the entry after the map; skipped entries have none.
-    void archiveOpened(uint64_t) override {
-        archive_ = true;
-        head_.wad = head_.archive;
-    }
-    void entrySkipped(const std::string&, const std::string&) override {}
-    void entryDamaged(const std::string&) override {}
+    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
 
-    void beginMap(const std::string& map, wad::MapFormat format, const std::string& entry) override {
-        start();
-        prefix_ = csvField(head_.wad);
-        prefix_ += ',';
-        prefix_ += csvField(map);
-        if (archive_) {
-            prefix_ += ',';
-            prefix_ += csvField(entry);
+    // A PK3's rows name the entry after the map; skipped entries have none,
+    // nor have the things found (the table has no place for them).
+    void endMap(const wad::RunFile& file, const wad::MapValue<MapFigures>& map) override {
+        std::string prefix = csvField(file.shownName());
+        prefix += ',';
+        prefix += csvField(map.head.name);
+        if (file.archive) {
+            prefix += ',';
+            prefix += csvField(map.head.entry);
         }
-        prefix_ += ',';
-        prefix_ += wad::formatName(format);
-    }
-
-    void found(uint32_t, int32_t, int32_t) override {}  // the table has no place for them
-
-    void endMap(int32_t records, std::span<const SkillFigures> skills) override {
-        for (const SkillFigures& figures : skills) {
-            out_.write(prefix_);
+        prefix += ',';
+        prefix += wad::formatName(map.head.format);
+        if (!map.valid()) {
+            writeInvalid(prefix, map.error);
+            return;
+        }
+        const int32_t records = map.records;
+        for (const SkillFigures& figures : map.figures.skills) {
+            out_.write(prefix);
             out_.write(",");
             out_.write(records);
             out_.write(",");
@@ -239,8 +225,11 @@ public:
         }
     }
 
-    void invalidMap(int32_t, const std::string& error) override {
-        out_.write(prefix_);
+    void endFile(const wad::RunFile& file) override { start(file); }
+
+private:
+    void writeInvalid(const std::string& prefix, std::string_view error) {
+        out_.write(prefix);
         // records, skill, the figures, the ratios and the counts stay empty.
         out_.write(
             std::string(2 + std::size(kFigures) + std::size(kRatios) + std::size(kTallies) + kThingKindCount, ','));
@@ -248,13 +237,10 @@ public:
         out_.line(csvField(error));
     }
 
-    void finish() override { start(); }
-
-private:
-    void start() {
+    void start(const wad::RunFile& file) {
         if (started_) return;
         started_ = true;
-        out_.write(archive_ ? "wad,map,entry,format,records,skill" : "wad,map,format,records,skill");
+        out_.write(file.archive ? "wad,map,entry,format,records,skill" : "wad,map,format,records,skill");
         for (const Figure& figure : kFigures) {
             out_.write(",");
             out_.write(figure.csv);
@@ -274,19 +260,17 @@ private:
         out_.line(",error");
     }
 
-    bool archive_ = false;
     bool started_ = false;
-    std::string prefix_;
 };
 
 }  // namespace
 
-std::unique_ptr<MapDocument> makeJsonDocument(wad::ReportOutput& out, const DocumentHead& head) {
-    return std::make_unique<JsonDocument>(out, head);
+std::unique_ptr<KorvaDocument> makeJsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) {
+    return std::make_unique<JsonDocument>(out, settings);
 }
 
-std::unique_ptr<MapDocument> makeCsvDocument(wad::ReportOutput& out, const DocumentHead& head) {
-    return std::make_unique<CsvDocument>(out, head);
+std::unique_ptr<KorvaDocument> makeCsvDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) {
+    return std::make_unique<CsvDocument>(out, settings);
 }
 
 }  // namespace korva

@@ -12,10 +12,9 @@
 
 namespace korva {
 
-std::unique_ptr<MapDocument> makeJsonDocument(wad::ReportOutput& out, const DocumentHead& head);
-std::unique_ptr<MapDocument> makeCsvDocument(wad::ReportOutput& out, const DocumentHead& head);
+std::unique_ptr<KorvaDocument> makeJsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings);
+std::unique_ptr<KorvaDocument> makeCsvDocument(wad::ReportOutput& out, const AnalyzerSettings& settings);
 
 using wad::csvField;
-using wad::jsonEscaped;
 
 }  // namespace korva

@@ -25,41 +25,39 @@ std::string cellText(std::string_view text, TableStyle style) {
 
 class TableDocument final : public StructuredDocument {
 public:
-    TableDocument(wad::ReportOutput& out, const DocumentHead& head, TableStyle style)
-        : StructuredDocument(out, head), style_(style) {}
+    TableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, TableStyle style)
+        : StructuredDocument(out, settings), style_(style) {}
 
-    void archiveOpened(uint64_t) override {}
-    void entrySkipped(const std::string&, const std::string&) override {}
-    void entryDamaged(const std::string&) override {}
+    void beginMap(const wad::RunFile&, const wad::MapHead&) override { start(); }
 
-    void beginMap(const std::string& map, wad::MapFormat, const std::string&) override {
-        start();
-        map_ = cellText(map, style_);
-    }
-    void found(uint32_t, int32_t, int32_t) override {}
-
-    void endMap(int32_t, std::span<const SkillFigures> skills) override { writeRow(map_, totals_.add(skills), false); }
-
-    // A TEXTMAP that is not valid UDMF: its message in place of the figures.
-    void invalidMap(int32_t, const std::string& error) override {
-        if (style_ == TableStyle::MediaWiki) {
-            out_.line("|-");
-            out_.line(joined("| ", map_, " || colspan=\"", std::to_string(std::size(kTableColumns)), "\" | ",
-                             cellText(error, style_)));
-        } else {
-            std::string line = joined("| ", map_, " | ", cellText(error, style_), " |");
-            for (size_t c = 1; c < std::size(kTableColumns); ++c) line += " |";
-            out_.line(line);
-        }
+    void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        const std::string name = cellText(map.head.name, style_);
+        if (map.valid())
+            writeRow(name, totals_.add(map.figures.skills), false);
+        else
+            writeInvalid(name, map.error);
     }
 
-    void finish() override {
+    void endFile(const wad::RunFile&) override {
         start();
         writeRow(style_ == TableStyle::MediaWiki ? "Total" : "**Total**", totals_.totals(), true);
         if (style_ == TableStyle::MediaWiki) out_.line("|}");
     }
 
 private:
+    // A TEXTMAP that is not valid UDMF: its message in place of the figures.
+    void writeInvalid(const std::string& name, std::string_view error) {
+        if (style_ == TableStyle::MediaWiki) {
+            out_.line("|-");
+            out_.line(joined("| ", name, " || colspan=\"", std::to_string(std::size(kTableColumns)), "\" | ",
+                             cellText(error, style_)));
+        } else {
+            std::string line = joined("| ", name, " | ", cellText(error, style_), " |");
+            for (size_t c = 1; c < std::size(kTableColumns); ++c) line += " |";
+            out_.line(line);
+        }
+    }
+
     void start() {
         if (started_) return;
         started_ = true;
@@ -98,14 +96,14 @@ private:
 
     TableStyle style_;
     bool started_ = false;
-    std::string map_;
     TableTotals totals_;
 };
 
 }  // namespace
 
-std::unique_ptr<MapDocument> makeTableDocument(wad::ReportOutput& out, const DocumentHead& head, TableStyle style) {
-    return std::make_unique<TableDocument>(out, head, style);
+std::unique_ptr<KorvaDocument> makeTableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                 TableStyle style) {
+    return std::make_unique<TableDocument>(out, settings, style);
 }
 
 }  // namespace korva

@@ -54,6 +54,7 @@ private:
 
 enum class TableStyle { MediaWiki, Markdown };
 
-std::unique_ptr<MapDocument> makeTableDocument(wad::ReportOutput& out, const DocumentHead& head, TableStyle style);
+std::unique_ptr<KorvaDocument> makeTableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                 TableStyle style);
 
 }  // namespace korva

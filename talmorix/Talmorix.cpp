@@ -2,10 +2,14 @@
 
 #include <iterator>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "frame/JsonWriter.h"
+#include "frame/OutputForms.h"
 #include "frame/ProgramEntry.h"
+#include "frame/RunDocument.h"
 #include "frame/TextEscape.h"
 #include "frame/Version.h"
 #include "frame/WalkLines.h"
@@ -34,26 +38,19 @@ constexpr const char* kUsage[] = {
     "[switches] - no switches are supported right now",
 };
 
-constexpr std::string_view kMoreHelp[] = {
-    "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
-    "/W         - show where each secret sector is",
-    "/Oformat   - write the results as text, json or csv (default = text)",
-};
-
-enum class Form { Text, Json, Csv };
+// --help shows the switches after the usage, in place of its last line.
+constexpr const char* kHelpSwitches = "[switches] - the switches below";
 
 struct Settings {
     secrets::Rule rule = secrets::Rule::Doom;
     bool where = false;  // /W
-    Form form = Form::Text;
 };
 
-// The switches among the arguments after the WAD name: /C, /W and /O, the
+// The switches after the WAD name: /C and /W (/O is read from kForms), the
 // last valid value of each winning; every other argument is ignored.
-Settings scanSwitches(const std::vector<std::string>& arguments) {
+Settings scanSwitches(std::span<const std::string> switches) {
     Settings settings;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
+    for (const std::string& argument : switches) {
         if (argument.size() < 2 || argument[0] != '/') continue;
         const std::string_view value = std::string_view(argument).substr(2);
         switch (wad::asciiUpper(argument[1])) {
@@ -61,14 +58,6 @@ Settings scanSwitches(const std::vector<std::string>& arguments) {
                 if (const auto rule = secrets::ruleNamed(value)) settings.rule = *rule;
                 break;
             case 'W': settings.where = true; break;
-            case 'O': {
-                std::string upper(value);
-                for (char& c : upper) c = wad::asciiUpper(c);
-                if (upper == "TEXT") settings.form = Form::Text;
-                if (upper == "JSON") settings.form = Form::Json;
-                if (upper == "CSV") settings.form = Form::Csv;
-                break;
-            }
             default: break;
         }
     }
@@ -124,65 +113,60 @@ MapSecrets readMapSecrets(wad::WadFile& file, const wad::MapDescription& map, co
     return result;
 }
 
-// "Finding secrets for ...", its empty line and "Secret sectors:".
-void writeHeading(wad::ReportOutput& out, const std::string& wadName, const wad::MapDescription& map) {
-    out.write("Finding secrets for ");
-    out.write(map.name);
-    if (map.archiveEntry.empty()) {
-        out.write(" of ");
-        out.write(wadName);
-        out.line("...");
-    } else {
-        out.line(wad::mapOf(wadName, map.archiveEntry));
-    }
-    out.endLine();
-    out.line("Secret sectors:");
-}
+// talmorix's figures of a map: its secret sectors, with their specials and,
+// when read, their centres.
+struct SecretFigures {
+    std::span<const secrets::SecretSector> secrets;
+};
 
-void writeSectorNumber(wad::ReportOutput& out, uint32_t sector) {
-    char* p = out.beginLine();
-    p = wad::putNumber(p, static_cast<int32_t>(sector));
-    out.commitLine(wad::putLineEnd(p));
-}
+class TextFinder;
 
-// The walk's events as talmorix's text: the WAD file is named as typed.
-// Each secret's number is written as it is read; with /W, the numbers and
-// centres once the map's geometry has been read.
-class TextFinder final : public wad::WalkEvents {
+class SecretsDocument : public wad::MapDocument<SecretFigures> {
 public:
-    TextFinder(wad::ReportOutput& out, const std::string& wadName, const Settings& settings)
-        : out_(out), wadName_(wadName), settings_(settings) {}
+    // The document that writes each secret's number as it is read, without
+    // centres, before endMap: the text without /W, handed the numbers
+    // straight from the record loop.  The others (null) have the secrets,
+    // with their centres, in the map's value.
+    virtual TextFinder* numbersAsRead() { return nullptr; }
+};
 
-    void notWad() override { wad::writeNotWadLine(out_, wadName_); }
-    void wadIdentified() override { wad::writeWadFileLine(out_, wadName_); }
-    void lumpCountRead(int32_t lumpCount) override { wad::writeLumpCountLines(out_, lumpCount); }
-    void mapMarker(const std::string& map) override { wad::writeFoundMapLine(out_, map); }
-    void archiveOpened(uint64_t files) override { wad::writeArchiveLines(out_, wadName_, files); }
-    void entrySkipped(const std::string& entry, const std::string& reason) override {
-        wad::writeSkippedLine(out_, entry, reason);
-    }
-    void entryDamaged(const std::string& entry) override { wad::writeDamagedLine(out_, entry); }
+// talmorix's text, after the lines of the walk's notes (runDocument's; the
+// file is named as typed): each map's heading and its secrets.  Each
+// secret's number is written as it is read; with /W, the numbers and
+// centres once the map's geometry has been read.
+class TextFinder final : public SecretsDocument {
+public:
+    TextFinder(wad::ReportOutput& out, const Settings& settings) : out_(out), where_(settings.where) {}
 
-    void map(wad::WadFile& file, const wad::MapDescription& map) override {
-        writeHeading(out_, wadName_, map);
-        if (!settings_.where && map.format != wad::MapFormat::Udmf) {
-            // The common case, each number written straight from the record loop.
-            secrets::scanSectors(file, map.entry, map.format, secrets::secretTest(settings_.rule, map.format),
-                                 kSectorsRecord, [&](uint32_t sector, uint16_t) { writeSectorNumber(out_, sector); });
-            out_.endLine();
-            return;
-        }
-        MapSecrets found;
-        if (settings_.where) {
-            found = readMapSecrets(file, map, settings_, true, {});
-            for (const secrets::SecretSector& secret : found.secrets) writeWhere(secret);
+    TextFinder* numbersAsRead() override { return where_ ? nullptr : this; }
+
+    // "Finding secrets for ...", its empty line and "Secret sectors:".
+    void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
+        out_.write("Finding secrets for ");
+        out_.write(map.name);
+        if (map.entry.empty()) {
+            out_.write(" of ");
+            out_.write(file.shownName());
+            out_.line("...");
         } else {
-            found = readMapSecrets(file, map, settings_, false,
-                                   [&](uint32_t sector, int32_t) { writeSectorNumber(out_, sector); });
+            out_.line(wad::mapOf(file.shownName(), map.entry));
         }
-        if (!found.valid) out_.line(found.error);
+        out_.endLine();
+        out_.line("Secret sectors:");
+    }
+    // A number as it is read.
+    void secretRead(uint32_t sector) {
+        char* p = out_.beginLine();
+        p = wad::putNumber(p, static_cast<int32_t>(sector));
+        out_.commitLine(wad::putLineEnd(p));
+    }
+    void endMap(const wad::RunFile&, const wad::MapValue<SecretFigures>& map) override {
+        if (where_)
+            for (const secrets::SecretSector& secret : map.figures.secrets) writeWhere(secret);
+        if (!map.valid()) out_.line(map.error);
         out_.endLine();
     }
+    void endFile(const wad::RunFile&) override {}
 
 private:
     // "85 at 624,-608", or "85 (no lines)" without a centre.
@@ -200,137 +184,113 @@ private:
     }
 
     wad::ReportOutput& out_;
-    const std::string& wadName_;
-    const Settings& settings_;
+    bool where_;
 };
 
-// The structured documents: every secret with its special and centre.  A
-// file that is not a WAD file is named on standard error.
-class DocumentFinder : public wad::WalkEvents {
+// The structured documents: every secret with its special and centre.
+class StructuredFinder : public SecretsDocument {
 public:
-    DocumentFinder(wad::ReportOutput& out, const std::string& wadName, const Settings& settings)
-        : out_(out), wadName_(wadName), settings_(settings) {}
-
-    void notWad() override { wad::writeNotWadError(out_, wadName_); }
-    void wadIdentified() override {}
-    void lumpCountRead(int32_t) override {}
-    void mapMarker(const std::string&) override {}
-    void archiveOpened(uint64_t) override { archive_ = true; }
-    void entrySkipped(const std::string& entry, const std::string& reason) override { skipped_.skipped(entry, reason); }
-    void entryDamaged(const std::string& entry) override { skipped_.damaged(entry); }
-    void map(wad::WadFile& file, const wad::MapDescription& map) override {
-        start();
-        const MapSecrets found = readMapSecrets(file, map, settings_, true, {});
-        writeMap(map, found);
-    }
-    // The end of a walk over a WAD file.
-    void finish() {
-        start();
-        end();
-    }
+    StructuredFinder(wad::ReportOutput& out, const Settings& settings) : out_(out), rule_(settings.rule) {}
 
 protected:
-    // The document's head, written once: before the first map or at the end.
-    virtual void writeStart() = 0;
-    virtual void writeMap(const wad::MapDescription& map, const MapSecrets& found) = 0;
-    virtual void end() = 0;
-
     wad::ReportOutput& out_;
-    const std::string& wadName_;
-    const Settings& settings_;
-    bool archive_ = false;
-    wad::SkippedEntries skipped_;
-
-private:
-    void start() {
-        if (started_) return;
-        started_ = true;
-        writeStart();
-    }
-
-    bool started_ = false;
+    secrets::Rule rule_;
 };
 
-class JsonFinder final : public DocumentFinder {
+class JsonFinder final : public StructuredFinder {
 public:
-    using DocumentFinder::DocumentFinder;
+    JsonFinder(wad::ReportOutput& out, const Settings& settings) : StructuredFinder(out, settings), json_(out) {}
+
+    void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
+        if (note.kind == wad::FileNote::Kind::Skipped)
+            skipped_.skipped(std::string(note.name), std::string(note.reason));
+        else if (note.kind == wad::FileNote::Kind::Damaged)
+            skipped_.damaged(std::string(note.name));
+    }
+    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
+    void endMap(const wad::RunFile&, const wad::MapValue<SecretFigures>& map) override {
+        json_.beginObject();
+        json_.key("map");
+        json_.string(map.head.name);
+        if (!map.head.entry.empty()) {
+            json_.key("entry");
+            json_.string(map.head.entry);
+        }
+        json_.key("format");
+        json_.string(wad::formatName(map.head.format));
+        json_.member("sectors", map.records);
+        json_.key("secrets");
+        json_.beginArray();
+        for (const secrets::SecretSector& secret : map.figures.secrets) {
+            json_.beginObject();
+            json_.member("sector", static_cast<int32_t>(secret.sector));
+            json_.member("special", secret.special);
+            json_.key("x");
+            writeCoordinate(secret.x);
+            json_.key("y");
+            writeCoordinate(secret.y);
+            json_.endObject();
+        }
+        json_.endArray();
+        if (!map.valid()) {
+            json_.key("error");
+            json_.string(map.error);
+        }
+        json_.endObject();
+    }
+    void endFile(const wad::RunFile& file) override {
+        start(file);
+        json_.endArray();
+        if (file.archive) skipped_.writeJson(json_);
+        json_.endObject();
+    }
 
 private:
-    void writeStart() override {
-        out_.write("{\"wad\":\"");
-        out_.write(wad::jsonEscaped(wadName_));
-        out_.write("\",\"rule\":\"");
-        out_.write(secrets::ruleName(settings_.rule));
-        out_.write(archive_ ? "\",\"archive\":true,\"maps\":[" : "\",\"maps\":[");
-    }
-    void writeMap(const wad::MapDescription& map, const MapSecrets& found) override {
-        out_.write(maps_++ == 0 ? "\r\n{\"map\":\"" : ",\r\n{\"map\":\"");
-        out_.write(wad::jsonEscaped(map.name));
-        if (!map.archiveEntry.empty()) {
-            out_.write("\",\"entry\":\"");
-            out_.write(wad::jsonEscaped(map.archiveEntry));
+    // The document's head, written once: before the first map or at the end.
+    void start(const wad::RunFile& file) {
+        if (started_) return;
+        started_ = true;
+        json_.beginObject();
+        json_.key("wad");
+        json_.string(file.shownName());
+        json_.key("rule");
+        json_.string(secrets::ruleName(rule_));
+        if (file.archive) {
+            json_.key("archive");
+            json_.boolean(true);
         }
-        out_.write("\",\"format\":\"");
-        out_.write(wad::formatName(map.format));
-        out_.write("\",\"sectors\":");
-        out_.write(found.sectors);
-        out_.write(",\"secrets\":[");
-        for (size_t i = 0; i < found.secrets.size(); ++i) {
-            const secrets::SecretSector& secret = found.secrets[i];
-            out_.write(i == 0 ? "{\"sector\":" : ",{\"sector\":");
-            out_.write(static_cast<int32_t>(secret.sector));
-            out_.write(",\"special\":");
-            out_.write(secret.special);
-            out_.write(",\"x\":");
-            writeCoordinate(secret.x);
-            out_.write(",\"y\":");
-            writeCoordinate(secret.y);
-            out_.write("}");
-        }
-        out_.write("]");
-        if (!found.valid) {
-            out_.write(",\"error\":\"");
-            out_.write(wad::jsonEscaped(found.error));
-            out_.write("\"");
-        }
-        out_.write("}");
-    }
-    void end() override {
-        out_.write("\r\n]");
-        if (archive_) skipped_.writeJson(out_);
-        out_.line("}");
+        json_.key("maps");
+        json_.beginLinedArray();
     }
 
     void writeCoordinate(const std::optional<int32_t>& value) {
         if (value)
-            out_.write(*value);
+            json_.number(*value);
         else
-            out_.write("null");
+            json_.null();
     }
 
-    size_t maps_ = 0;
+    wad::JsonWriter json_;
+    wad::SkippedEntries skipped_;
+    bool started_ = false;
 };
 
-class CsvFinder final : public DocumentFinder {
+class CsvFinder final : public StructuredFinder {
 public:
-    using DocumentFinder::DocumentFinder;
+    using StructuredFinder::StructuredFinder;
 
-private:
-    void writeStart() override {
-        out_.line(archive_ ? "wad,map,entry,format,sector,special,x,y,error"
-                           : "wad,map,format,sector,special,x,y,error");
-    }
-    void writeMap(const wad::MapDescription& map, const MapSecrets& found) override {
-        std::string head = wad::csvField(wadName_);
+    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
+    void endMap(const wad::RunFile& file, const wad::MapValue<SecretFigures>& map) override {
+        std::string head = wad::csvField(file.shownName());
         head += ',';
-        head += wad::csvField(map.name);
-        if (archive_) {
+        head += wad::csvField(map.head.name);
+        if (file.archive) {
             head += ',';
-            head += wad::csvField(map.archiveEntry);
+            head += wad::csvField(map.head.entry);
         }
         head += ',';
-        head += wad::formatName(map.format);
-        for (const secrets::SecretSector& secret : found.secrets) {
+        head += wad::formatName(map.head.format);
+        for (const secrets::SecretSector& secret : map.figures.secrets) {
             out_.write(head);
             out_.write(",");
             out_.write(static_cast<int32_t>(secret.sector));
@@ -342,13 +302,78 @@ private:
             if (secret.y) out_.write(*secret.y);
             out_.line(",");
         }
-        if (!found.valid) {
+        if (!map.valid()) {
             out_.write(head);
             out_.write(",,,,,");
-            out_.line(wad::csvField(found.error));
+            out_.line(wad::csvField(map.error));
         }
     }
-    void end() override {}
+    void endFile(const wad::RunFile& file) override { start(file); }
+
+private:
+    // The header row, written once: before the first map or at the end.
+    void start(const wad::RunFile& file) {
+        if (started_) return;
+        started_ = true;
+        out_.line(file.archive ? "wad,map,entry,format,sector,special,x,y,error"
+                               : "wad,map,format,sector,special,x,y,error");
+    }
+
+    bool started_ = false;
+};
+
+using MakeFinder = std::unique_ptr<SecretsDocument> (*)(wad::ReportOutput& out, const Settings& settings);
+
+template <typename Finder>
+std::unique_ptr<SecretsDocument> makeFinder(wad::ReportOutput& out, const Settings& settings) {
+    return std::make_unique<Finder>(out, settings);
+}
+
+// talmorix's output forms, the text first (the default).
+constexpr wad::OutputForm<MakeFinder> kForms[] = {
+    {"text", false, makeFinder<TextFinder>},
+    {"json", true, makeFinder<JsonFinder>},
+    {"csv", true, makeFinder<CsvFinder>},
+};
+
+const wad::OutputForm<MakeFinder>& chosenForm(std::span<const std::string> switches) {
+    return wad::chosenForm(std::span<const wad::OutputForm<MakeFinder>>(kForms), switches);
+}
+
+// talmorix's reading of each SECTORS lump or TEXTMAP: the secrets for the
+// document's value, or each number handed over as it is read.
+class SecretSearch final : public wad::MapReader {
+public:
+    SecretSearch(const Settings& settings, SecretsDocument& document) : settings_(settings), document_(document) {}
+
+    void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
+        const wad::MapHead head{map.name, {}, map.format, map.archiveEntry};
+        document_.beginMap(run, head);
+        wad::MapValue<SecretFigures> value;
+        value.head = head;
+        MapSecrets found;
+        if (TextFinder* const text = document_.numbersAsRead()) {
+            const auto read = [text](uint32_t sector, auto) { text->secretRead(sector); };
+            if (map.format != wad::MapFormat::Udmf) {
+                // The common case, each number handed over straight from the record loop.
+                value.records = secrets::scanSectors(
+                    file, map.entry, map.format, secrets::secretTest(settings_.rule, map.format), kSectorsRecord, read);
+                document_.endMap(run, value);
+                return;
+            }
+            found = readMapSecrets(file, map, settings_, false, read);
+        } else {
+            found = readMapSecrets(file, map, settings_, true, {});
+        }
+        value.records = found.sectors;
+        value.figures.secrets = found.secrets;
+        value.error = found.error;
+        document_.endMap(run, value);
+    }
+
+private:
+    const Settings& settings_;
+    SecretsDocument& document_;
 };
 
 // The map markers of the rule: under zdoom, any entry right before a
@@ -357,23 +382,16 @@ wad::MarkerRule markerRule(secrets::Rule rule) {
     return rule == secrets::Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic;
 }
 
-int findSecrets(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
-    const std::string& wadName = arguments.front();
-    const Settings settings = scanSwitches(arguments);
-    wad::DirectoryWalker walker(fileSystem);
-    const wad::LumpName sectors = wad::makeLumpName("SECTORS");
-    if (settings.form == Form::Text) {
-        TextFinder finder(out, wadName, settings);
-        walker.run(wadName, sectors, finder, markerRule(settings.rule));
-        return 0;
-    }
-    std::unique_ptr<DocumentFinder> finder;
-    if (settings.form == Form::Json)
-        finder = std::make_unique<JsonFinder>(out, wadName, settings);
-    else
-        finder = std::make_unique<CsvFinder>(out, wadName, settings);
-    if (!walker.run(wadName, sectors, *finder, markerRule(settings.rule))) return wad::kStatusNotWad;
-    finder->finish();
+int findSecrets(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
+    const Settings settings = scanSwitches(arguments.switches);
+    const wad::OutputForm<MakeFinder>& form = chosenForm(arguments.switches);
+    std::vector<wad::RunFile> files;
+    for (const std::string& file : arguments.files) files.push_back({file, file, file});
+    const std::unique_ptr<SecretsDocument> document = form.make(out, settings);
+    SecretSearch search(settings, *document);
+    const wad::WalkPlan plan{wad::makeLumpName("SECTORS"), markerRule(settings.rule), form.structured};
+    if (!wad::runDocument(fileSystem, out, plan, files, *document, search))
+        return form.structured ? wad::kStatusNotWad : 0;
     return 0;
 }
 
@@ -385,10 +403,15 @@ int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& file
     wad::ProgramDescription program;
     program.banner = banner();
     program.usage.assign(std::begin(kUsage), std::end(kUsage));
-    program.moreHelp.assign(std::begin(kMoreHelp), std::end(kMoreHelp));
+    program.help = program.usage;
+    program.help.back() = kHelpSwitches;
+    program.help.insert(program.help.end(),
+                        {"", "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
+                         "/W         - show where each secret sector is",
+                         wad::formHelpLine(std::span<const wad::OutputForm<MakeFinder>>(kForms))});
     // A document holds nothing but itself: no banner.
     program.writesBanner = [](const std::vector<std::string>& args) {
-        return args.empty() || scanSwitches(args).form == Form::Text;
+        return !chosenForm(wad::runArguments(args).switches).structured;
     };
     program.body = findSecrets;
     return wad::runProgram(program, arguments, fileSystem);

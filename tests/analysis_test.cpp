@@ -415,8 +415,8 @@ struct TallyRun {
         map.entry.filePos = 12;
         map.entry.size = size.value_or(static_cast<int32_t>(lump.size()));
         wad::ReportOutput out(fs);
-        const auto document = makeTextDocument(out, {"F.WAD", settings, "f.wad", "F.PK3"});
-        document->beginMap(map.name, map.format, map.archiveEntry);
+        const auto document = makeTextDocument(out, settings);
+        document->beginMap({"f.wad", "F.WAD", "F.PK3"}, {map.name, {}, map.format, map.archiveEntry});
         try {
             const MapTally tally = tallyMap(file, map, settings, SkillSet::Report, false, *document);
             thingCount = tally.records;
@@ -585,7 +585,7 @@ TEST(Tally, NothingCarriesOverToTheNextLump) {
     wad::WadFile file(std::move(input));
     wad::ReportOutput out(fs);
     AnalyzerSettings settings;
-    const auto document = makeTextDocument(out, {"F.WAD", settings, "f.wad", "F.PK3"});
+    const auto document = makeTextDocument(out, settings);
     wad::MapDescription map;
     map.entry = {0, 20, {}};
     const MapTally first = tallyMap(file, map, settings, SkillSet::Report, false, *document);

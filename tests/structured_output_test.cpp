@@ -459,10 +459,11 @@ const std::vector<std::string> kKorvaUsage = {
 TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
     std::vector<std::string> help = {kBanner, ""};
     help.insert(help.end(), kKorvaUsage.begin(), kKorvaUsage.end());
-    help.insert(help.end(), {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)",
-                             "/Oformat   - write the results as text, json or csv (default = text)",
-                             "/Crule     - count secrets, kills and items as doom, boom or zdoom do (default = doom)",
-                             "/T         - show the kills, items and secrets counted on each map"});
+    help.insert(help.end(),
+                {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)",
+                 "/Oformat   - write the results as text, json, csv, wiki, markdown or html (default = text)",
+                 "/Crule     - count secrets, kills and items as doom, boom or zdoom do (default = doom)",
+                 "/T         - show the kills, items and secrets counted on each map"});
     const std::string talmorixBanner = "TALMORIX 1.0 - secret sector finder for DOOM WAD files";
     for (const std::string argument : {"--help", "-h", "/?"}) {
         SCOPED_TRACE(argument);
@@ -474,7 +475,7 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
         EXPECT_EQ(t.status, 0);
         EXPECT_EQ(t.out, crlf({talmorixBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
                                "<wadname>  - the name of the WAD file to analyze",
-                               "[switches] - no switches are supported right now", "",
+                               "[switches] - the switches below", "",
                                "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
                                "/W         - show where each secret sector is",
                                "/Oformat   - write the results as text, json or csv (default = text)"}));

@@ -1,0 +1,79 @@
+#include "frame/RunDocument.h"
+
+#include "frame/WalkLines.h"
+
+namespace wad {
+
+namespace {
+
+// The walk's events, as notes and maps of the file for the document, with
+// the notes' lines of the text output.
+class FileWalk final : public WalkEvents {
+public:
+    FileWalk(ReportOutput& out, const WalkPlan& plan, RunFile& file, RunDocument& document, MapReader& reader)
+        : out_(out), plan_(plan), file_(file), document_(document), reader_(reader) {}
+
+    void notWad() override {
+        if (plan_.structured)
+            writeNotWadError(out_, file_.shownName());
+        else
+            writeNotWadLine(out_, file_.shownName());
+    }
+    void wadIdentified() override {
+        if (!plan_.structured) writeWadFileLine(out_, file_.shownName());
+        note({FileNote::Kind::Identified, {}, {}, 0});
+    }
+    void lumpCountRead(int32_t lumpCount) override {
+        file_.lumps = lumpCount;
+        if (!plan_.structured) writeLumpCountLines(out_, lumpCount);
+        note({FileNote::Kind::LumpCount, {}, {}, 0});
+    }
+    void mapMarker(const std::string& name) override {
+        if (!plan_.structured && plan_.markerLines) writeFoundMapLine(out_, name);
+        note({FileNote::Kind::MapMarker, name, {}, 0});
+    }
+    void map(WadFile& file, const MapDescription& map) override { reader_.read(file_, file, map); }
+    void archiveOpened(uint64_t files) override {
+        file_.archive = true;
+        if (!plan_.structured) writeArchiveLines(out_, file_.shownName(), files);
+        note({FileNote::Kind::Archive, {}, {}, files});
+    }
+    void entrySkipped(const std::string& entry, const std::string& reason) override {
+        if (!plan_.structured) writeSkippedLine(out_, entry, reason);
+        note({FileNote::Kind::Skipped, entry, reason, 0});
+    }
+    void entryDamaged(const std::string& entry) override {
+        if (!plan_.structured) writeDamagedLine(out_, entry);
+        note({FileNote::Kind::Damaged, entry, {}, 0});
+    }
+
+private:
+    void note(const FileNote& note) { document_.fileNote(file_, note); }
+
+    ReportOutput& out_;
+    const WalkPlan& plan_;
+    RunFile& file_;
+    RunDocument& document_;
+    MapReader& reader_;
+};
+
+}  // namespace
+
+bool runDocument(FileSystem& fileSystem, ReportOutput& out, const WalkPlan& plan, std::span<RunFile> files,
+                 RunDocument& document, MapReader& reader) {
+    DirectoryWalker walker(fileSystem);
+    document.beginRun();
+    for (RunFile& file : files) {
+        document.beginFile(file);
+        FileWalk events(out, plan, file, document, reader);
+        for (int walk = 1; walk <= document.walks(); ++walk) {
+            document.beginWalk(file, walk);
+            if (!walker.run(file.argument, plan.handledLump, events, plan.markers)) return false;
+        }
+        document.endFile(file);
+    }
+    document.endRun();
+    return true;
+}
+
+}  // namespace wad
