@@ -474,9 +474,8 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
         const ProgramRun t(talmorix::runTalmorix, {argument});
         EXPECT_EQ(t.status, 0);
         EXPECT_EQ(t.out, crlf({talmorixBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
-                               "<wadname>  - the name of the WAD file to analyze",
-                               "[switches] - the switches below", "",
-                               "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
+                               "<wadname>  - the name of the WAD file to analyze", "[switches] - the switches below",
+                               "", "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
                                "/W         - show where each secret sector is",
                                "/Oformat   - write the results as text, json or csv (default = text)"}));
     }
