@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,14 @@ inline DirectoryEntry decodeDirectoryEntry(const uint8_t* b) {
     for (size_t i = 0; i < kLumpNameSize; ++i) entry.name[i] = b[8 + i];
     return entry;
 }
+
+// The 8 bytes of a lump name as one word, for a single comparison.
+inline uint64_t nameWord(const uint8_t* name) {
+    uint64_t word;
+    std::memcpy(&word, name, sizeof word);
+    return word;
+}
+inline uint64_t nameWord(const LumpName& name) { return nameWord(name.data()); }
 
 // The name's text padded with NUL bytes to 8; longer text is cut at 8.
 LumpName makeLumpName(std::string_view text);
