@@ -127,14 +127,15 @@ Entry readEntry(WadFile& file, const Directory& directory, uint64_t& next, uint6
 }
 
 bool CentralDirectoryReader::next(Entry& entry) {
+    if (handed_ == directory_.entries) return false;
     if (inBatch_ == batch_.size()) {
-        if (read_ == directory_.entries) return false;
         batch_.clear();
         inBatch_ = 0;
         for (; read_ < directory_.entries && batch_.size() < kBatch; ++read_)
             batch_.push_back(readEntry(file_, directory_, next_, fileSize_));
     }
     entry = std::move(batch_[inBatch_++]);
+    ++handed_;
     return true;
 }
 

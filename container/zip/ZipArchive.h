@@ -65,8 +65,9 @@ private:
     WadFile& file_;
     Directory directory_;
     uint64_t fileSize_;
-    uint64_t next_;      // the offset of the next entry to read
-    uint64_t read_ = 0;  // the entries read
+    uint64_t next_;        // the offset of the next entry to read
+    uint64_t read_ = 0;    // the entries read
+    uint64_t handed_ = 0;  // the entries handed out
     std::vector<Entry> batch_;
     size_t inBatch_ = 0;  // the batch's entries handed out
 };
