@@ -7,15 +7,13 @@ namespace wad {
 
 namespace {
 
-// The first of the view's entries from `from` on that may be a map marker
-// (its name starts with E or M) or is handled or a TEXTMAP; view.count if
+// The first of entries[from] to entries[count - 1] that may be a map
+// marker (its name starts with E or M) or is handled or a TEXTMAP; count if
 // none.  With kAlso, a THINGS entry is one too.  The loop over the
 // directory's entries: it calls nothing, so that it runs in registers.
 template <bool kAlso>
-inline size_t nextCandidate(const DirectoryView& view, size_t from, uint64_t handledName, uint64_t textmap,
+inline size_t nextCandidate(const uint8_t* entries, size_t from, size_t count, uint64_t handledName, uint64_t textmap,
                             uint64_t also) {
-    const uint8_t* entries = view.entries;
-    const size_t count = view.count;
     for (size_t i = from; i < count; ++i) {
         const uint8_t* name = entries + i * kDirectoryEntrySize + 8;
         if ((name[0] & ~0x08) == 'E') return i;  // 'E' and 'M' differ in bit 3 alone
@@ -89,12 +87,12 @@ void walkDirectory(const WadSource& wad, const WalkTarget& target) {
         size_t done = 0;
         bool handled = false;
         while (done < view.count) {
-            done = namedMarkers ? nextCandidate<true>(view, done, handledName, kTextmapWord, kThingsWord)
-                                : nextCandidate<false>(view, done, handledName, kTextmapWord, kThingsWord);
+            done = namedMarkers
+                       ? nextCandidate<true>(view.entries, done, view.count, handledName, kTextmapWord, kThingsWord)
+                       : nextCandidate<false>(view.entries, done, view.count, handledName, kTextmapWord, kThingsWord);
             if (done == view.count) break;
             const uint8_t* name = view.name(done);
-            const uint64_t word = nameWord(name);
-            if (namedMarkers && opensNamedMap(word)) {
+            if (namedMarkers && opensNamedMap(nameWord(name))) {
                 const uint8_t* previous = before.of(view, done);
                 if (previous != nullptr && isNamedMarker(previous)) {
                     walk.map.name = markerName(previous);
@@ -107,6 +105,7 @@ void walkDirectory(const WadSource& wad, const WalkTarget& target) {
                 target.events.mapMarker(walk.map.name);
                 continue;  // a marker is never compared with the handled name
             }
+            const uint64_t word = nameWord(name);
             if (word == handledName || word == kTextmapWord) {
                 // The handler moves the file: the entry's name is kept first.
                 before.keep(name);
