@@ -1,4 +1,5 @@
-// Which directory entries are map markers, under both rules, and the name
+// Which directory entries are map markers, under both rules (the classic
+// one is isMapMarker in container/WadFormat.h), and the name
 // of the entry before the one looked at, kept across the views of a
 // streamed directory.
 #pragma once
@@ -19,15 +20,6 @@ namespace wad {
 // named by its bytes up to the first NUL.  A next entry that cannot be read
 // whole makes no marker.
 enum class MarkerRule { Classic, AnyNameBeforeMap };
-
-// Whether an entry's 8 name bytes are a classic marker, ExMy or MAPxx.
-// Only names that start with E or M are looked at further.
-inline bool isClassicMarker(const uint8_t* name) {
-    if (name[0] != 'E' && name[0] != 'M') return false;
-    LumpName lump;
-    std::memcpy(lump.data(), name, lump.size());
-    return isMapMarker(lump);
-}
 
 // Under MarkerRule::AnyNameBeforeMap: whether an entry of this name (as a
 // word) makes the entry before it a marker, and whether that entry is one

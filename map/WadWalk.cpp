@@ -7,19 +7,27 @@ namespace wad {
 
 namespace {
 
-// The first of entries[from] to entries[count - 1] that may be a map
-// marker (its name starts with E or M) or is handled or a TEXTMAP; count if
-// none.  With kAlso, a THINGS entry is one too.  The loop over the
+// The names that make an entry a candidate besides a possible marker.
+struct CandidateNames {
+    uint64_t handled;
+    uint64_t textmap;
+    uint64_t things;  // only under the named-marker rule
+};
+
+// The first of the view's entries from `from` on that may be a map marker
+// (its name starts with E or M) or is handled or a TEXTMAP; view.count if
+// none.  With kThings, a THINGS entry is one too.  The loop over the
 // directory's entries: it calls nothing, so that it runs in registers.
-template <bool kAlso>
-inline size_t nextCandidate(const uint8_t* entries, size_t from, size_t count, uint64_t handledName, uint64_t textmap,
-                            uint64_t also) {
+template <bool kThings>
+inline size_t nextCandidate(const DirectoryView& view, size_t from, const CandidateNames names) {
+    const uint8_t* entries = view.entries;
+    const size_t count = view.count;
     for (size_t i = from; i < count; ++i) {
         const uint8_t* name = entries + i * kDirectoryEntrySize + 8;
         if ((name[0] & ~0x08) == 'E') return i;  // 'E' and 'M' differ in bit 3 alone
         const uint64_t word = nameWord(name);
-        if (word == handledName || word == textmap) return i;
-        if (kAlso && word == also) return i;
+        if (word == names.handled || word == names.textmap) return i;
+        if (kThings && word == names.things) return i;
     }
     return count;
 }
@@ -77,6 +85,7 @@ void walkDirectory(const WadSource& wad, const WalkTarget& target) {
     Walk walk{wad.file, target.events, wad.header.directoryOffset, entryCount(wad.header), {}, 0};
     walk.map.archiveEntry = wad.entry;
     const uint64_t handledName = target.handledName;
+    const CandidateNames candidates{handledName, kTextmapWord, kThingsWord};
     const bool namedMarkers = target.markers == MarkerRule::AnyNameBeforeMap;
     // Under the named-marker rule, THINGS entries are looked at too, and the
     // name of the entry before each candidate is kept across views.
@@ -87,9 +96,8 @@ void walkDirectory(const WadSource& wad, const WalkTarget& target) {
         size_t done = 0;
         bool handled = false;
         while (done < view.count) {
-            done = namedMarkers
-                       ? nextCandidate<true>(view.entries, done, view.count, handledName, kTextmapWord, kThingsWord)
-                       : nextCandidate<false>(view.entries, done, view.count, handledName, kTextmapWord, kThingsWord);
+            done = namedMarkers ? nextCandidate<true>(view, done, candidates)
+                                : nextCandidate<false>(view, done, candidates);
             if (done == view.count) break;
             const uint8_t* name = view.name(done);
             if (namedMarkers && opensNamedMap(nameWord(name))) {
@@ -100,7 +108,7 @@ void walkDirectory(const WadSource& wad, const WalkTarget& target) {
                 }
             }
             ++done;
-            if (isClassicMarker(name)) {
+            if (isMapMarker(name)) {
                 walk.map.name = markerName(name);
                 target.events.mapMarker(walk.map.name);
                 continue;  // a marker is never compared with the handled name
