@@ -89,20 +89,25 @@ std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive
     std::vector<Resource> found;
     zip::CentralDirectoryReader entries(file, archive.directory, archive.fileSize);
     zip::Entry entry;
-    while (entries.next(entry)) {
-        const std::string name = policyName(archive, entry);
-        const bool rootWad = entryRole(name) == EntryRole::RootWad;
-        const std::optional<ResourceKind> kind = rootWad ? std::nullopt : rootEntryKind(name);
-        if ((!rootWad && !kind) || !unreadableReason(entry).empty()) continue;
-        if (kind) {
-            found.push_back(Resource{*kind, entry.storedName, entry, std::nullopt});
-            continue;
+    try {
+        while (entries.next(entry)) {
+            const std::string name = policyName(archive, entry);
+            const bool rootWad = entryRole(name) == EntryRole::RootWad;
+            const std::optional<ResourceKind> kind = rootWad ? std::nullopt : rootEntryKind(name);
+            if ((!rootWad && !kind) || !unreadableReason(entry).empty()) continue;
+            if (kind) {
+                found.push_back(Resource{*kind, entry.storedName, entry, std::nullopt});
+                continue;
+            }
+            try {
+                findInRootWad(file, archive, entry, found);
+            } catch (const RuntimeError& error) {
+                if (!isShortRead(error)) throw;
+            }
         }
-        try {
-            findInRootWad(file, archive, entry, found);
-        } catch (const RuntimeError& error) {
-            if (!isShortRead(error)) throw;
-        }
+    } catch (const RuntimeError& error) {
+        // A damaged central directory ends the pass.
+        if (!isShortRead(error)) throw;
     }
     return found;
 }

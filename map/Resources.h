@@ -56,8 +56,9 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header);
 
 // The pass over an archive: its root entries of those names with any
 // extension (dehacked.txt, mapinfo.lmp), and those lumps in its root WADs.
-// Entries that the walk cannot read are left out; a root WAD that is
-// damaged gives what was found in it, and the walk meets the damage.
+// Entries that the walk cannot read are left out.  A root WAD or a central
+// directory that is damaged gives what was found before the damage, and
+// the walk meets the damage as usual.
 std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive);
 
 }  // namespace wad

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -232,6 +233,29 @@ TEST(Resources, DamagedEntriesInAnArchive) {
     EXPECT_EQ(w.recorder.found,
               (std::vector<Found>{{ResourceKind::Dehacked, "dehacked.txt", "dehacked.txt", "", "<damaged>"},
                                   {ResourceKind::Language, "LANGUAGE", "cut.wad", "LANGUAGE", "[enu]"}}));
+}
+
+// A central directory damaged past its first batch of entries: the walk
+// reports the maps of that batch before it fails, with the pass as without.
+TEST(Resources, ACentralDirectoryDamagedPastTheFirstBatch) {
+    ZipBuilder builder;
+    builder.entry("maps/map01.wad", oneMapWad("MAP01")).entry("mapinfo.txt", textLump("map MAP01 \"One\""));
+    for (int i = 0; i < 70; ++i) builder.entry("sounds/s" + std::to_string(i) + ".ogg", Bytes(2, 1), 0);
+    Bytes pk3 = builder.build();
+    // The signature of the 67th central directory entry.
+    const Bytes signature = {'P', 'K', 1, 2};
+    auto at = pk3.begin();
+    for (int n = 0; n < 67; ++n) at = std::search(at + (n > 0 ? 1 : 0), pk3.end(), signature.begin(), signature.end());
+    ASSERT_NE(at, pk3.end());
+    at[3] = 9;
+    const Walked w = walk(pk3);
+    const Walked plain = walk(pk3, false);
+    EXPECT_EQ(plain.failure, "100 at " + std::to_string(static_cast<uint32_t>(wad::zip::kCentralDirectory)));
+    EXPECT_EQ(w.failure, plain.failure);
+    EXPECT_EQ(plain.recorder.events, (std::vector<std::string>{"marker MAP01", "map MAP01"}));
+    EXPECT_EQ(withoutResources(w.recorder.events), plain.recorder.events);
+    EXPECT_EQ(w.recorder.found,
+              (std::vector<Found>{{ResourceKind::Mapinfo, "mapinfo.txt", "mapinfo.txt", "", "map MAP01 \"One\""}}));
 }
 
 }  // namespace
