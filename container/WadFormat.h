@@ -59,8 +59,8 @@ inline uint64_t nameWord(const LumpName& name) { return nameWord(name.data()); }
 LumpName makeLumpName(std::string_view text);
 
 // True for the episode form (E?M? and four NUL bytes) and the numbered form
-// (MAP?? and three NUL bytes), upper case only.
-// n: the 8 name bytes of a directory entry.
+// (MAP?? and three NUL bytes), upper case only; n: the 8 name bytes, as a
+// directory entry holds them.
 inline bool isMapMarker(const uint8_t* n) {
     if (n[0] == 'E') return n[2] == 'M' && n[4] == 0 && n[5] == 0 && n[6] == 0 && n[7] == 0;
     return n[0] == 'M' && n[1] == 'A' && n[2] == 'P' && n[5] == 0 && n[6] == 0 && n[7] == 0;
