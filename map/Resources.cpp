@@ -15,6 +15,17 @@ namespace {
 constexpr std::array<std::string_view, 7> kResourceNames = {"dehacked", "mapinfo",  "zmapinfo", "umapinfo",
                                                             "emapinfo", "language", "gameinfo"};
 
+// The first letters of the names, either case: most entries are passed over
+// by their first byte.
+const std::array<bool, 256> kFirstLetters = [] {
+    std::array<bool, 256> letters{};
+    for (const std::string_view name : kResourceNames) {
+        letters[static_cast<uint8_t>(name[0])] = true;
+        letters[static_cast<uint8_t>(asciiUpper(name[0]))] = true;
+    }
+    return letters;
+}();
+
 std::optional<ResourceKind> kindOf(std::string_view name) {
     for (size_t i = 0; i < kResourceNames.size(); ++i)
         if (sameLowerName(name, kResourceNames[i])) return static_cast<ResourceKind>(i);
@@ -72,6 +83,7 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header) {
         while (stream.left() > 0) {
             const DirectoryView view = stream.view();
             for (size_t k = 0; k < view.count; ++k) {
+                if (!kFirstLetters[view.name(k)[0]]) continue;
                 const DirectoryEntry lump = decodeDirectoryEntry(view.entry(k));
                 const std::string name = mapNameOf(lump.name);
                 if (const std::optional<ResourceKind> kind = kindOf(name))
