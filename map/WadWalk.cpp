@@ -17,9 +17,10 @@ struct CandidateNames {
 // The first of the view's entries from `from` on that may be a map marker
 // (its name starts with E or M) or is handled or a TEXTMAP; view.count if
 // none.  With kThings, a THINGS entry is one too.  The loop over the
-// directory's entries: it calls nothing, so that it runs in registers.
+// directory's entries: it calls nothing, so that it runs in registers, and
+// it is kept out of line, so that the work on a candidate costs it none.
 template <bool kThings>
-inline size_t nextCandidate(const DirectoryView& view, size_t from, const CandidateNames names) {
+[[gnu::noinline]] size_t nextCandidate(const DirectoryView& view, size_t from, const CandidateNames names) {
     const uint8_t* entries = view.entries;
     const size_t count = view.count;
     for (size_t i = from; i < count; ++i) {
