@@ -8,11 +8,6 @@ LumpName makeLumpName(std::string_view text) {
     return name;
 }
 
-bool isMapMarker(const LumpName& n) {
-    if (n[0] == 'E' && n[2] == 'M' && n[4] == 0 && n[5] == 0 && n[6] == 0 && n[7] == 0) return true;
-    return n[0] == 'M' && n[1] == 'A' && n[2] == 'P' && n[5] == 0 && n[6] == 0 && n[7] == 0;
-}
-
 std::string mapNameOf(const LumpName& name) {
     std::string text;
     for (uint8_t byte : name) {

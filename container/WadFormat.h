@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -46,12 +47,25 @@ inline DirectoryEntry decodeDirectoryEntry(const uint8_t* b) {
     return entry;
 }
 
+// The 8 bytes of a lump name as one word, for a single comparison.
+inline uint64_t nameWord(const uint8_t* name) {
+    uint64_t word;
+    std::memcpy(&word, name, sizeof word);
+    return word;
+}
+inline uint64_t nameWord(const LumpName& name) { return nameWord(name.data()); }
+
 // The name's text padded with NUL bytes to 8; longer text is cut at 8.
 LumpName makeLumpName(std::string_view text);
 
 // True for the episode form (E?M? and four NUL bytes) and the numbered form
-// (MAP?? and three NUL bytes), upper case only.
-bool isMapMarker(const LumpName& name);
+// (MAP?? and three NUL bytes), upper case only; n: the 8 name bytes, as a
+// directory entry holds them.
+inline bool isMapMarker(const uint8_t* n) {
+    if (n[0] == 'E') return n[2] == 'M' && n[4] == 0 && n[5] == 0 && n[6] == 0 && n[7] == 0;
+    return n[0] == 'M' && n[1] == 'A' && n[2] == 'P' && n[5] == 0 && n[6] == 0 && n[7] == 0;
+}
+inline bool isMapMarker(const LumpName& name) { return isMapMarker(name.data()); }
 
 // The bytes of the name before its first NUL.
 std::string mapNameOf(const LumpName& name);

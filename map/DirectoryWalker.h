@@ -2,51 +2,31 @@
 // the file, checks the header, streams the directory in file order, tracks
 // the current map and hands every handled lump, with the map it belongs
 // to, to the program.  It prints nothing: what it finds goes to a sink of
-// events, and each program writes its own lines from them.
+// events (WalkEvents), and each program writes its own lines from them.
+//
+// The pieces: the header and the streamed directory (container/
+// WadDirectory.h), the markers (MapMarkers.h), a handled lump's run and
+// format (MapRuns.h), the loop over one WAD's directory (WadWalk.h), what
+// is done with a PK3's entries (Pk3Policy.h) and the resources found by
+// name (Resources.h).
 #pragma once
 
 #include <string>
 
-#include "container/WadFile.h"
 #include "container/WadFormat.h"
-#include "container/zip/ZipArchive.h"
+#include "map/MapMarkers.h"
 #include "map/MapModel.h"
+#include "map/WalkEvents.h"
 #include "platform/FileSystem.h"
 
 namespace wad {
 
-// What the walk finds, in the order of the file.
-class WalkEvents {
-public:
-    virtual ~WalkEvents() = default;
-    // The file does not start with IWAD or PWAD; the walk ends.
-    virtual void notWad() = 0;
-    // The identification has been read and is a WAD's.
-    virtual void wadIdentified() = 0;
-    // The header's lump count has been read.
-    virtual void lumpCountRead(int32_t lumpCount) = 0;
-    // A map marker (ExMy or MAPxx); the maps that follow carry its name.
-    virtual void mapMarker(const std::string& name) = 0;
-    // A handled lump, every TEXTMAP and every entry of the handled name, in
-    // directory order.  It may leave the file's position anywhere.
-    virtual void map(WadFile& file, const MapDescription& map) = 0;
-
-    // A PK3 (a zip archive) in place of a WAD: its central directory's
-    // entries.  Its maps come as a WAD's do, each with its entry's name.
-    virtual void archiveOpened(uint64_t /*files*/) {}
-    // An entry of the archive that is not read, and why.
-    virtual void entrySkipped(const std::string& /*entry*/, const std::string& /*reason*/) {}
-    // An entry whose data is damaged (its CRC-32 does not match, or its
-    // deflated stream is broken): after whatever was reported from it.
-    virtual void entryDamaged(const std::string& /*entry*/) {}
+struct WalkOptions {
+    MarkerRule markers = MarkerRule::Classic;
+    // Find the resources by name (Resources.h) in a pass over the directory
+    // before the maps, and hand them to WalkEvents::resourcesFound.
+    bool findResources = false;
 };
-
-// Which entries are map markers: ExMy and MAPxx (Classic), or also, as the
-// ZDoom family reads maps, any entry that is itself no map lump (nor
-// TEXTMAP or ENDMAP) and stands right before a THINGS or TEXTMAP entry,
-// named by its bytes up to the first NUL.  A next entry that cannot be read
-// whole makes no marker.
-enum class MarkerRule { Classic, AnyNameBeforeMap };
 
 class DirectoryWalker {
 public:
@@ -62,11 +42,9 @@ public:
     // walked whole; every other entry is skipped.
     bool run(const std::string& path, const LumpName& handledLump, WalkEvents& events,
              MarkerRule markers = MarkerRule::Classic);
+    bool run(const std::string& path, const LumpName& handledLump, WalkEvents& events, const WalkOptions& options);
 
 private:
-    void walkArchive(WadFile& file, uint64_t size, const zip::Directory& directory, const LumpName& handledLump,
-                     WalkEvents& events, MarkerRule markers);
-
     FileSystem& fileSystem_;
 };
 

@@ -1,7 +1,5 @@
 #include "map/MapModel.h"
 
-#include <cstring>
-
 namespace wad {
 
 namespace {
@@ -9,12 +7,6 @@ namespace {
 constexpr const char* kMapLumpNames[kMapLumpCount] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
                                                       "SEGS",   "SSECTORS", "NODES",    "SECTORS",
                                                       "REJECT", "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
-
-uint64_t nameWord(const LumpName& name) {
-    uint64_t word;
-    std::memcpy(&word, name.data(), sizeof word);
-    return word;
-}
 
 // The names as words, found by a small perfect hash: the top bits of
 // word * multiplier, with a multiplier chosen so that no two names share a

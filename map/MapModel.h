@@ -2,8 +2,9 @@
 // formats, the lumps that make up one map (its run of directory entries)
 // and the description of a map that the walk hands to a program.
 //
-// A new map format is one MapFormat value, one detection rule in
-// DirectoryWalker.cpp (decideFormat) and one row in MapRecords.h.
+// A new map format is one MapFormat value, one detection rule (decideFormat
+// in map/MapRuns.h, or the handled lump's name as for TEXTMAP) and one row
+// in MapRecords.h.
 #pragma once
 
 #include <array>
@@ -43,6 +44,12 @@ inline constexpr size_t kMapLumpCount = 12;
 // The map lump of a directory name, its 8 bytes loaded as one word
 // (memcpy): the index of its MapLump, or -1.
 int mapLumpIndex(uint64_t nameWord);
+inline constexpr int kNotMapLump = -1;
+
+// The names the walk compares as words.
+inline const uint64_t kThingsWord = nameWord(makeLumpName("THINGS"));
+inline const uint64_t kTextmapWord = nameWord(makeLumpName("TEXTMAP"));
+inline const uint64_t kEndmapWord = nameWord(makeLumpName("ENDMAP"));
 
 // The lumps of one map: the longest stretch of consecutive directory
 // entries around the handled one whose names are map lumps, the first

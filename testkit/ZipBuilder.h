@@ -73,6 +73,12 @@ public:
         zip64_ = true;
         return *this;
     }
+    // Only the end record's entry counts at their maximum (0xFFFF), its
+    // size and offset kept, with Zip64 records that hold the real values.
+    ZipBuilder& zip64EntryCount() {
+        zip64Count_ = true;
+        return *this;
+    }
     ZipBuilder& comment(std::string text) {
         comment_ = std::move(text);
         return *this;
@@ -132,7 +138,7 @@ public:
         }
         const auto directory = static_cast<uint32_t>(out.size());
         out.insert(out.end(), central.begin(), central.end());
-        if (zip64_) {
+        if (zip64_ || zip64Count_) {
             const auto record = static_cast<uint64_t>(out.size());
             putLe32(out, 0x06064b50);
             putLe64(out, 44);
@@ -152,8 +158,9 @@ public:
         putLe32(out, 0x06054b50);
         putLe16(out, 0);
         putLe16(out, 0);
-        putLe16(out, zip64_ ? 0xFFFF : static_cast<uint16_t>(entries_.size()));
-        putLe16(out, zip64_ ? 0xFFFF : static_cast<uint16_t>(entries_.size()));
+        const bool countAtMaximum = zip64_ || zip64Count_;
+        putLe16(out, countAtMaximum ? 0xFFFF : static_cast<uint16_t>(entries_.size()));
+        putLe16(out, countAtMaximum ? 0xFFFF : static_cast<uint16_t>(entries_.size()));
         putLe32(out, zip64_ ? 0xFFFFFFFFu : static_cast<uint32_t>(central.size()));
         putLe32(out, zip64_ ? 0xFFFFFFFFu : directoryOffset_.value_or(directory));
         putLe16(out, static_cast<uint16_t>(comment_.size()));
@@ -164,6 +171,7 @@ public:
 private:
     std::vector<ZipEntry> entries_;
     bool zip64_ = false;
+    bool zip64Count_ = false;
     std::string comment_;
     std::optional<uint32_t> directoryOffset_;
 };

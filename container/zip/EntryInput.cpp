@@ -92,4 +92,20 @@ uint32_t crcOfStored(WadFile& archive, uint64_t data, uint64_t length) {
     return crc;
 }
 
+EntryFile::EntryFile(WadFile& archive, const Entry& entry, uint64_t data) : archive_(archive) {
+    if (entry.method == 0) {
+        crc_ = crcOfStored(archive, data, entry.compressedSize);
+        length_ = entry.compressedSize;
+        range_.emplace(archive, data, entry.compressedSize);
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    archive.seekTo(data);
+    intact_ = inflateEntry(archive, entry, bytes);
+    if (!intact_) return;
+    crc_ = crcOf(bytes);
+    length_ = bytes.size();
+    inflated_ = std::make_unique<WadFile>(memoryInput(std::move(bytes)));
+}
+
 }  // namespace wad::zip

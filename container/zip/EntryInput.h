@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "container/WadFile.h"
@@ -28,5 +29,31 @@ bool inflateEntry(WadFile& archive, const Entry& entry, std::vector<uint8_t>& ou
 // the archive's file.
 uint32_t crcOf(const std::vector<uint8_t>& bytes);
 uint32_t crcOfStored(WadFile& archive, uint64_t data, uint64_t length);
+
+// An entry's data as a file of its own while this lasts: a stored entry in
+// place, through the archive's own windows (its CRC-32 taken first, in one
+// pass, which leaves the entry's end, its directory, in the windows), a
+// deflated one inflated into memory.
+class EntryFile {
+public:
+    // data: the offset of the entry's data (dataOffset).
+    EntryFile(WadFile& archive, const Entry& entry, uint64_t data);
+    EntryFile(const EntryFile&) = delete;
+    EntryFile& operator=(const EntryFile&) = delete;
+
+    // False when the deflated stream is broken: there is no file then.
+    bool intact() const { return intact_; }
+    uint32_t crc() const { return crc_; }
+    WadFile& file() { return inflated_ ? *inflated_ : archive_; }
+    uint64_t length() const { return length_; }
+
+private:
+    WadFile& archive_;
+    std::optional<WadFile::RangeScope> range_;
+    std::unique_ptr<WadFile> inflated_;
+    bool intact_ = true;
+    uint32_t crc_ = 0;
+    uint64_t length_ = 0;
+};
 
 }  // namespace wad::zip

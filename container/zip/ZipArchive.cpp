@@ -126,6 +126,19 @@ Entry readEntry(WadFile& file, const Directory& directory, uint64_t& next, uint6
     return entry;
 }
 
+bool CentralDirectoryReader::next(Entry& entry) {
+    if (handed_ == directory_.entries) return false;
+    if (inBatch_ == batch_.size()) {
+        batch_.clear();
+        inBatch_ = 0;
+        for (; read_ < directory_.entries && batch_.size() < kBatch; ++read_)
+            batch_.push_back(readEntry(file_, directory_, next_, fileSize_));
+    }
+    entry = std::move(batch_[inBatch_++]);
+    ++handed_;
+    return true;
+}
+
 uint64_t dataOffset(WadFile& file, const Entry& entry, uint64_t fileSize) {
     if (entry.localHeader > fileSize || fileSize - entry.localHeader < kLocalSize)
         throw RuntimeError(kErrorShortRead, kLocalHeader);

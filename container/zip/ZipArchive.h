@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "container/WadFile.h"
 #include "platform/Failure.h"
@@ -48,6 +49,28 @@ struct Entry {
 // Reads the central directory's entries in turn from `next` (the
 // directory's offset at first); each read entry moves `next` on.
 Entry readEntry(WadFile& file, const Directory& directory, uint64_t& next, uint64_t fileSize);
+
+// The central directory's entries in its order, read a batch at a time,
+// so that reading the entries' data between them does not make it be read
+// again for each.
+class CentralDirectoryReader {
+public:
+    CentralDirectoryReader(WadFile& file, const Directory& directory, uint64_t fileSize)
+        : file_(file), directory_(directory), fileSize_(fileSize), next_(directory.offset) {}
+    // The next entry into entry; false after the last.
+    bool next(Entry& entry);
+
+private:
+    static constexpr size_t kBatch = 64;
+    WadFile& file_;
+    Directory directory_;
+    uint64_t fileSize_;
+    uint64_t next_;        // the offset of the next entry to read
+    uint64_t read_ = 0;    // the entries read
+    uint64_t handed_ = 0;  // the entries handed out
+    std::vector<Entry> batch_;
+    size_t inBatch_ = 0;  // the batch's entries handed out
+};
 
 // The offset of an entry's data, after its local header has been checked
 // (signature and name length); the data must lie inside the file.

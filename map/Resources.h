@@ -1,0 +1,64 @@
+// The lumps a port reads by name besides the maps, found before the maps
+// are walked by a pass over the directory alone: a WAD's lumps, a PK3's
+// root entries and the lumps of its root WADs.  Only what is found is
+// kept; a resource's bytes are read, whole, when asked for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "container/WadFile.h"
+#include "container/WadFormat.h"
+#include "container/zip/ZipArchive.h"
+#include "map/Pk3Policy.h"
+
+namespace wad {
+
+// A DEHACKED patch, the map information in its dialects, the string
+// tables, the game's information: found by these names, in any case.
+enum class ResourceKind : uint8_t { Dehacked, Mapinfo, Zmapinfo, Umapinfo, Emapinfo, Language, Gameinfo };
+
+// One resource found: a lump of a WAD file, a PK3's root entry of its own
+// (dehacked.txt), or a lump inside a PK3's root NAME.wad.
+struct Resource {
+    ResourceKind kind = ResourceKind::Dehacked;
+    std::string name;                    // as stored: the lump's name (its bytes before the first NUL) or the entry's
+    std::optional<zip::Entry> entry;     // the PK3 entry: the resource itself, or the root WAD that holds the lump
+    std::optional<DirectoryEntry> lump;  // the lump, in the WAD file or in the entry's WAD
+};
+
+// The resources found in an open file, in directory order.
+class Resources {
+public:
+    // fileSize: the archive's, for a PK3's resources.
+    Resources(WadFile& file, uint64_t fileSize, std::vector<Resource> found)
+        : file_(file), fileSize_(fileSize), found_(std::move(found)) {}
+
+    const std::vector<Resource>& found() const { return found_; }
+
+    // A resource's bytes, read whole; none when its entry's data is damaged
+    // (its CRC-32 does not match, or its deflated stream is broken).  Bytes
+    // that run past the end of the file are error 100.  It leaves the
+    // file's position anywhere.
+    std::optional<std::vector<uint8_t>> read(const Resource& resource) const;
+
+private:
+    WadFile& file_;
+    uint64_t fileSize_;
+    std::vector<Resource> found_;
+};
+
+// The pass over a WAD's directory.  A directory cut short ends the pass
+// with what it found: the walk then meets the damage as usual.
+std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header);
+
+// The pass over an archive: its root entries of those names with any
+// extension (dehacked.txt, mapinfo.lmp), and those lumps in its root WADs.
+// Entries that the walk cannot read are left out.  A root WAD or a central
+// directory that is damaged gives what was found before the damage, and
+// the walk meets the damage as usual.
+std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive);
+
+}  // namespace wad
