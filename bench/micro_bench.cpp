@@ -23,8 +23,11 @@ void tallyThingsBenchmark(benchmark::State& state) {
     const auto document = korva::makeTextDocument(out, {"F.WAD", settings, "f.wad", "F.PK3"});
     wad::MapDescription map;
     map.entry = {0, static_cast<int32_t>(things.size() * 10), {}};
+    const korva::ThingTable table = korva::doomThingTable();
+    const korva::ThingColumns columns(table);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(korva::tallyMap(file, map, settings, korva::SkillSet::Report, false, *document));
+        benchmark::DoNotOptimize(
+            korva::tallyMap(file, map, settings, korva::SkillSet::Report, false, *document, columns));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(things.size()));

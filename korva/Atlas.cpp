@@ -187,7 +187,7 @@ public:
 
     void drawMap(wad::WadFile& file, const wad::MapDescription& map) override {
         if (summary_) return;
-        picture_ = readMapPicture(file, map, head_.settings.rule);
+        picture_ = readMapPicture(file, map, head_.settings.rule, *head_.things);
         // The marks are read again as the picture is written, after the figures.
         drawFile_ = &file;
         drawMap_ = map;
@@ -381,7 +381,7 @@ private:
         }
 
         const double radius = std::max(12.0, std::round(extent / 160.0));
-        forEachThingMark(file, map, [&](const ThingMark& mark) { writeMark(mark, radius); });
+        forEachThingMark(file, map, *head_.things, [&](const ThingMark& mark) { writeMark(mark, radius); });
 
         const double fontSize = std::max(48.0, std::round(extent / 60.0));
         for (const secrets::SecretSector& secret : p.secrets) {
@@ -398,7 +398,7 @@ private:
     }
 
     void writeMark(const ThingMark& mark, double radius) {
-        const ThingKindRow& row = kThingKinds[mark.kind];
+        const KindMeaning& row = head_.things->kind(mark.kind);
         const MarkStyle& style = kMarkStyles[static_cast<size_t>(row.mark)];
         std::string text = style.square ? "<rect class=\"m " : "<circle class=\"m ";
         text.append(style.cssClass);

@@ -55,8 +55,9 @@ public:
 struct DocumentHead {
     std::string wad;
     AnalyzerSettings settings;
-    std::string file;     // the WAD argument as typed
-    std::string archive;  // the display name of the file as a PK3
+    std::string file;                    // the WAD argument as typed
+    std::string archive;                 // the display name of the file as a PK3
+    const ThingTable* things = nullptr;  // what the thing types mean, for the run
 };
 
 // What the documents other than the text report share: the five skill

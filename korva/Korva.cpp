@@ -37,7 +37,8 @@ constexpr const char* kUsage[] = {
 // the chosen maps is tallied for the document's skill levels.
 class Analysis final : public wad::WalkEvents {
 public:
-    Analysis(const AnalyzerSettings& settings, MapDocument& document) : settings_(settings), document_(document) {}
+    Analysis(const AnalyzerSettings& settings, const ThingColumns& columns, MapDocument& document)
+        : settings_(settings), columns_(columns), document_(document) {}
 
     void notWad() override { document_.notWad(); }
     void wadIdentified() override { document_.wadIdentified(); }
@@ -53,7 +54,7 @@ public:
         if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
         document_.beginMap(map.name, map.format, map.archiveEntry);
         const MapTally tally =
-            tallyMap(file, map, settings_, document_.skillSet(), document_.wantsTallies(), document_);
+            tallyMap(file, map, settings_, document_.skillSet(), document_.wantsTallies(), document_, columns_);
         if (tally.valid) {
             document_.drawMap(file, map);
             document_.endMap(tally.records, tally.figures());
@@ -64,6 +65,7 @@ public:
 
 private:
     const AnalyzerSettings& settings_;
+    const ThingColumns& columns_;
     MapDocument& document_;
 };
 
@@ -98,9 +100,12 @@ int analyzeWad(const std::vector<std::string>& arguments, wad::FileSystem& fileS
     head.wad = makeDisplayName(wadArgument);
     head.archive = makeDisplayName(wadArgument, ".PK3");
     head.file = wadArgument;
+    const ThingTable things = doomThingTable();
+    const ThingColumns columns(things);
+    head.things = &things;
 
     const std::unique_ptr<MapDocument> document = makeDocument(outputFormat, out, head);
-    Analysis analysis(head.settings, *document);
+    Analysis analysis(head.settings, columns, *document);
     wad::DirectoryWalker walker(fileSystem);
     // Under zdoom, maps are found as the ZDoom family finds them.
     const wad::MarkerRule markers =

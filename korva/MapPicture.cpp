@@ -8,7 +8,6 @@
 #include "map/MapRecords.h"
 #include "map/udmf/Udmf.h"
 #include "rules/TextmapMap.h"
-#include "rules/ThingKinds.h"
 
 namespace korva {
 
@@ -63,10 +62,10 @@ public:
     }
 
     // The bounds of the marks widen the picture's; the centres are set.
-    void finish(wad::WadFile& file, const wad::MapDescription& map) {
+    void finish(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things) {
         bounds_.setCentres(picture_.secrets);
         if (!picture_.drawable) return;
-        forEachThingMark(file, map, [&](const ThingMark& mark) { widen(picture_, mark.x, mark.y, any_); });
+        forEachThingMark(file, map, things, [&](const ThingMark& mark) { widen(picture_, mark.x, mark.y, any_); });
     }
 
 private:
@@ -83,14 +82,14 @@ uint8_t binarySkills(uint16_t flags) {
                                 ((flags & kFlagUltraViolence) ? 0b11000 : 0));
 }
 
-void binaryMarks(wad::WadFile& file, const wad::MapDescription& map,
+void binaryMarks(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things,
                  const std::function<void(const ThingMark&)>& mark) {
     const wad::MapRecordLayouts& layouts = wad::recordLayouts(map.format);
     const bool hexen = map.format == wad::MapFormat::Hexen;
     uint32_t index = 0;
     secrets::forEachRecord(file, map.entry, layouts.things.size, kThingsRecord, [&](const uint8_t* r) {
         const wad::ThingRecord thing = wad::decodeThing(layouts.things, r);
-        const uint8_t kind = kindOfThingType(thing.type);
+        const uint8_t kind = things.kindOf(thing.type);
         if (kind != kNoKind) {
             const bool multiplayerOnly =
                 hexen ? (thing.flags & kHexenFlagSingle) == 0 : (thing.flags & kFlagNetgameOnly) != 0;
@@ -100,7 +99,8 @@ void binaryMarks(wad::WadFile& file, const wad::MapDescription& map,
     });
 }
 
-void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, MapPicture& picture) {
+void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, const ThingTable& things,
+                MapPicture& picture) {
     uint32_t sectorCount = 0;
     if (const wad::DirectoryEntry* sectors = map.run.find(wad::MapLump::Sectors)) {
         const int32_t records = secrets::scanSectors(file, *sectors, map.format, secrets::secretTest(rule, map.format),
@@ -113,7 +113,7 @@ void readBinary(wad::WadFile& file, const wad::MapDescription& map, secrets::Rul
     LineSorter sorter(picture, sectorCount);
     secrets::forEachBinaryLine(file, map.run, map.format, kGeometrySites,
                                [&](const secrets::MapLine& line) { sorter.line(line); });
-    sorter.finish(file, map);
+    sorter.finish(file, map, things);
 }
 
 // The thing blocks of a TEXTMAP: the marks of the counted kinds.
@@ -124,7 +124,8 @@ constexpr wad::UdmfBlockKeys kThingBlock[] = {{"thing", kThingKeys}};
 
 class TextmapMarks final : public wad::UdmfHandler {
 public:
-    explicit TextmapMarks(const std::function<void(const ThingMark&)>& mark) : mark_(mark) {}
+    TextmapMarks(const ThingTable& things, const std::function<void(const ThingMark&)>& mark)
+        : things_(things), mark_(mark) {}
 
     void beginBlock(size_t) override { thing_ = {}, type_ = 0, single_ = false; }
 
@@ -146,12 +147,13 @@ public:
 
     void endBlock(size_t) override {
         thing_.index = count_++;
-        thing_.kind = type_ < 0 ? kNoKind : kindOfThingType(static_cast<uint32_t>(type_));
+        thing_.kind = type_ < 0 ? kNoKind : things_.kindOf(static_cast<uint32_t>(type_));
         thing_.multiplayerOnly = !single_;
         if (thing_.kind != kNoKind) mark_(thing_);
     }
 
 private:
+    const ThingTable& things_;
     const std::function<void(const ThingMark&)>& mark_;
     ThingMark thing_;
     int32_t type_ = 0;
@@ -159,34 +161,36 @@ private:
     uint32_t count_ = 0;
 };
 
-void readTextmap(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, MapPicture& picture) {
+void readTextmap(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule, const ThingTable& things,
+                 MapPicture& picture) {
     const secrets::TextmapSectors text = secrets::readTextmapSectors(file, map.entry, true, true, nullptr);
     if (!text.result.valid) return;
     picture.secrets = secrets::textmapSecrets(text, rule);
 
     LineSorter sorter(picture, text.sectors);
     secrets::forEachTextmapLine(text, [&](const secrets::MapLine& line) { sorter.line(line); });
-    sorter.finish(file, map);
+    sorter.finish(file, map, things);
 }
 
 }  // namespace
 
-void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map,
+void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things,
                       const std::function<void(const ThingMark&)>& mark) {
     if (map.format != wad::MapFormat::Udmf) {
-        binaryMarks(file, map, mark);
+        binaryMarks(file, map, things, mark);
         return;
     }
-    TextmapMarks marks(mark);
+    TextmapMarks marks(things, mark);
     wad::readUdmf(file, map.entry, kThingBlock, marks);
 }
 
-MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule) {
+MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
+                          const ThingTable& things) {
     MapPicture picture;
     if (map.format == wad::MapFormat::Udmf)
-        readTextmap(file, map, rule, picture);
+        readTextmap(file, map, rule, things, picture);
     else
-        readBinary(file, map, rule, picture);
+        readBinary(file, map, rule, things, picture);
     return picture;
 }
 

@@ -83,9 +83,10 @@ void writeCountLine(wad::ReportOutput& out, std::string_view label, int32_t coun
 
 namespace {
 
-// A count line: the kind's label, unless the row has one of its own.
+// A count line: the kind's label in the thing table, unless the row has
+// one of its own.
 struct CountRow {
-    constexpr CountRow(ThingKind k) : kind(k), label(kThingKinds[k].label) {}
+    constexpr CountRow(ThingKind k) : kind(k) {}
     constexpr CountRow(ThingKind k, std::string_view own) : kind(k), label(own) {}
     ThingKind kind;
     std::string_view label;
@@ -168,13 +169,14 @@ constexpr ValueRow kAmmoValues[] = {
     out.endLine();
 }
 
-void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, const SkillFigures& figures) {
+void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, const SkillFigures& figures,
+                      const ThingTable& table) {
     for (const SubBlock& block : blocks) {
         out.line(block.heading);
         for (const CountRow& row : block.rows) {
             // Most counts of a map are 0, and write no line.
             const int32_t count = shownCount(figures.counts, figures.totals, row.kind);
-            if (count > 0) writeCountLine(out, row.label, count);
+            if (count > 0) writeCountLine(out, row.label.empty() ? table.kind(row.kind).label : row.label, count);
         }
         out.endLine();
     }
@@ -234,7 +236,7 @@ public:
     }
 
     void endMap(int32_t, std::span<const SkillFigures> skills) override {
-        writeMapReport(out_, skills.front(), head_.settings);
+        writeMapReport(out_, skills.front(), head_.settings, *head_.things);
     }
     void invalidMap(int32_t, const std::string& error) override {
         out_.line(error);
@@ -260,7 +262,8 @@ private:
 
 }  // namespace
 
-void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const AnalyzerSettings& settings) {
+void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const AnalyzerSettings& settings,
+                    const ThingTable& table) {
     const int level = settings.detailLevel;
     const MapTotals& totals = figures.totals;
 
@@ -286,8 +289,8 @@ void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const A
         out.endLine();
     }
 
-    if (level > 3) writeCountBlocks(out, kLevel4Blocks, figures);
-    if (level > 4) writeCountBlocks(out, kLevel5Blocks, figures);
+    if (level > 3) writeCountBlocks(out, kLevel4Blocks, figures, table);
+    if (level > 4) writeCountBlocks(out, kLevel5Blocks, figures, table);
 }
 
 std::unique_ptr<MapDocument> makeTextDocument(wad::ReportOutput& out, const DocumentHead& head) {

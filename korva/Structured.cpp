@@ -167,12 +167,12 @@ private:
         }
         out_.write(",\"counts\":{");
         bool first = true;
-        for (const ThingKindRow& row : kThingKinds) {
+        for (size_t kind = 0; kind < kThingKindCount; ++kind) {
             out_.write(first ? "\"" : ",\"");
             first = false;
-            out_.write(row.name);
+            out_.write(head_.things->kind(kind).name);
             out_.write("\":");
-            out_.write(shownCount(figures.counts, figures.totals, row.kind));
+            out_.write(shownCount(figures.counts, figures.totals, static_cast<ThingKind>(kind)));
         }
         out_.write("}}");
     }
@@ -231,9 +231,9 @@ public:
                 out_.write(",");
                 out_.write(figures.*tally.value);
             }
-            for (const ThingKindRow& row : kThingKinds) {
+            for (size_t kind = 0; kind < kThingKindCount; ++kind) {
                 out_.write(",");
-                out_.write(shownCount(figures.counts, figures.totals, row.kind));
+                out_.write(shownCount(figures.counts, figures.totals, static_cast<ThingKind>(kind)));
             }
             out_.line(",");  // an empty error
         }
@@ -267,7 +267,7 @@ private:
             out_.write(",");
             out_.write(tally.name);
         }
-        for (const ThingKindRow& row : kThingKinds) {
+        for (const KindMeaning& row : head_.things->kinds()) {
             out_.write(",");
             out_.write(row.name);
         }

@@ -21,36 +21,8 @@ constexpr wad::Site kThingsRecord = wad::programSite(0x0003, 0x0001);
 // korva's place of failure: a SECTORS record cut by the end of the file.
 constexpr wad::Site kSectorsRecord = wad::programSite(0x0003, 0x0002);
 
-// The columns of the counters: the 54 kinds, then kNoKind, which is thrown
-// away, then the two types that the tallies count beyond the kinds: the
-// Commander Keen (a kill) and the secret thing of the ZDoom family.
-constexpr uint8_t kKeenColumn = kNoKind + 1;
-constexpr uint8_t kSecretThingColumn = kNoKind + 2;
-constexpr uint16_t kKeenType = 72;
-
-constexpr auto kColumnByType = [] {
-    std::array<uint8_t, 65536> table{};
-    for (auto& column : table) column = kNoKind;
-    for (const ThingKindRow& row : kThingKinds) table[row.type] = static_cast<uint8_t>(row.kind);
-    table[kKeenType] = kKeenColumn;
-    table[secrets::kSecretThingType] = kSecretThingColumn;
-    return table;
-}();
-
-inline uint8_t columnOfThingType(uint32_t type) { return type < kColumnByType.size() ? kColumnByType[type] : kNoKind; }
-
-// What a column counts for the tallies.
-enum Category : uint8_t { NoCategory, Kill, LostSoul, Item, SecretThing, kCategories };
-
-const std::array<uint8_t, 64> kCategoryOfColumn = [] {
-    std::array<uint8_t, 64> table{};
-    for (const uint16_t type : secrets::kKillTypes) table[columnOfThingType(type)] = Kill;
-    for (const uint16_t type : secrets::kItemTypes) table[columnOfThingType(type)] = Item;
-    table[columnOfThingType(secrets::kLostSoulType)] = LostSoul;
-    table[kSecretThingColumn] = SecretThing;
-    table[kNoKind] = NoCategory;
-    return table;
-}();
+// The column of the types that count only in the tallies, by role.
+constexpr uint8_t roleColumn(TallyRole role) { return static_cast<uint8_t>(kNoKind + static_cast<size_t>(role)); }
 
 // Things are counted by kind and by the class of their flags, which holds
 // all that a filter examines; each filter's counts are then the sums over
@@ -69,8 +41,7 @@ constexpr size_t kBinaryClassesWithFriends = 32;
 constexpr size_t kFriendClass = 16;
 constexpr size_t kTextmapClasses = 64;
 // Things without a kind land on kNoKind, which is thrown away.
-constexpr size_t kKindCounters = 64;
-static_assert(kSecretThingColumn < kKindCounters);
+constexpr size_t kKindCounters = ThingColumns::kColumns;
 
 // Counters wrap modulo 2^32; a lump of fewer than 256 or 65,536 records is
 // counted in 8-bit or 16-bit counters, which are cleared and added up the
@@ -120,8 +91,7 @@ uint64_t admittedClasses(Admits admits) {
 // The columns summed over the classes of a mask.
 using ColumnSums = std::array<uint32_t, kKindCounters>;
 
-// The columns that count anything: the kinds and the two beyond them.
-constexpr size_t kUsedColumns = kSecretThingColumn + 1;
+constexpr size_t kUsedColumns = ThingColumns::kUsedColumns;
 
 template <size_t kClasses, typename Counter>
 ColumnSums sumClasses(const ClassCounts<kClasses, Counter>& counters, uint64_t admitted) {
@@ -139,11 +109,19 @@ void setCounts(const ColumnSums& sums, ThingCounts& counts) {
     for (size_t k = 0; k < kThingKindCount; ++k) counts[k] = static_cast<int32_t>(sums[k]);
 }
 
-// The sum of the columns of a category.
-uint32_t categorySum(const ColumnSums& sums, Category category) {
+// The sum of the columns of a role.
+uint32_t roleSum(const ColumnSums& sums, const ThingColumns& columns, TallyRole role) {
     uint32_t total = 0;
-    for (size_t k = 0; k < kKindCounters; ++k)
-        if (kCategoryOfColumn[k] == category) total += sums[k];
+    for (size_t k = 0; k < kUsedColumns; ++k)
+        if (columns.role(k) == role) total += sums[k];
+    return total;
+}
+
+// The kills of the columns under the rule.
+uint32_t killSum(const ColumnSums& sums, const ThingColumns& columns, secrets::Rule rule) {
+    uint32_t total = 0;
+    for (size_t k = 0; k < kUsedColumns; ++k)
+        if (isKill(columns.role(k), rule)) total += sums[k];
     return total;
 }
 
@@ -218,10 +196,11 @@ Classes filterClasses(wad::MapFormat format, ThingFilter filter) {
 }
 
 template <wad::ThingLayout kLayout, typename Classes, typename Counter>
-inline void countAt(ClassCounts<Classes::kClasses, Counter>& counters, const uint8_t* record, Classes classes) {
+inline void countAt(ClassCounts<Classes::kClasses, Counter>& counters, const uint8_t* record, Classes classes,
+                    const uint8_t* columnByType) {
     const uint32_t type = wad::readLe16(record + kLayout.type);
     const uint32_t flags = wad::readLe16(record + kLayout.flags);
-    ++counters[classes(flags)][kColumnByType[type]];
+    ++counters[classes(flags)][columnByType[type]];
 }
 
 // The binary records, read in runs of whole records straight out of the
@@ -230,7 +209,7 @@ inline void countAt(ClassCounts<Classes::kClasses, Counter>& counters, const uin
 // increment; the sets are then added into the first.
 template <wad::ThingLayout kLayout, bool kFind, size_t kSets, typename Classes, typename Counter>
 void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found, Classes classes,
-                  ClassCounts<Classes::kClasses, Counter>* counters) {
+                  const uint8_t* columnByType, ClassCounts<Classes::kClasses, Counter>* counters) {
     uint32_t index = 0;
     while (index < total) {
         const uint8_t* view = nullptr;
@@ -250,14 +229,15 @@ void countRecords(wad::WadFile& file, uint32_t total, int32_t findItemType, Foun
                             reportAt<kLayout>(found, index + static_cast<uint32_t>(r + k), record + k * kLayout.size);
                 }
             }
-            for (size_t k = 0; k < kSets; ++k) countAt<kLayout>(counters[k], record + k * kLayout.size, classes);
+            for (size_t k = 0; k < kSets; ++k)
+                countAt<kLayout>(counters[k], record + k * kLayout.size, classes, columnByType);
         }
         for (; r < run; ++r, record += kLayout.size) {
             if constexpr (kFind) {
                 if (typeAt<kLayout>(record) == findItemType)
                     reportAt<kLayout>(found, index + static_cast<uint32_t>(r), record);
             }
-            countAt<kLayout>(counters[0], record, classes);
+            countAt<kLayout>(counters[0], record, classes, columnByType);
         }
         index += static_cast<uint32_t>(run);
     }
@@ -274,16 +254,16 @@ constexpr uint32_t kInterleavedRecords = 65536;
 // each class to sum.
 template <wad::ThingLayout kLayout, typename Classes, typename Sum>
 [[gnu::noinline]] void countLayout(wad::WadFile& file, uint32_t total, int32_t findItemType, FoundThings& found,
-                                   Classes classes, Sum sum) {
+                                   Classes classes, const uint8_t* columnByType, Sum sum) {
     constexpr size_t kClasses = Classes::kClasses;
     // The find test is made only when a type is searched for; the choice is
     // fixed for the lump, so it is made once, outside the record loop.
     const bool find = findItemType >= 0;
     const auto countInOneSet = [&](auto& counts) {
         if (find)
-            countRecords<kLayout, true, 1>(file, total, findItemType, found, classes, &counts);
+            countRecords<kLayout, true, 1>(file, total, findItemType, found, classes, columnByType, &counts);
         else
-            countRecords<kLayout, false, 1>(file, total, findItemType, found, classes, &counts);
+            countRecords<kLayout, false, 1>(file, total, findItemType, found, classes, columnByType, &counts);
         sum(counts);
     };
     if (total < 256) {
@@ -298,9 +278,9 @@ template <wad::ThingLayout kLayout, typename Classes, typename Sum>
     }
     ClassCounts<kClasses> sets[4] = {};
     if (find)
-        countRecords<kLayout, true, 4>(file, total, findItemType, found, classes, sets);
+        countRecords<kLayout, true, 4>(file, total, findItemType, found, classes, columnByType, sets);
     else
-        countRecords<kLayout, false, 4>(file, total, findItemType, found, classes, sets);
+        countRecords<kLayout, false, 4>(file, total, findItemType, found, classes, columnByType, sets);
     sum(sets[0]);
 }
 
@@ -328,7 +308,7 @@ constexpr wad::UdmfBlockKeys kThingBlocksWithoutPosition[] = {{"thing", std::spa
 // namespace that decides what nocount and countsecret mean is known only
 // at the end of the text, so every combination is counted.
 constexpr size_t kFeatureBits = 3;
-constexpr size_t kFeatures = kCategories << kFeatureBits;
+constexpr size_t kFeatures = kTallyRoles << kFeatureBits;
 constexpr size_t kFriendFeature = 4, kNocountFeature = 2, kCountsecretFeature = 1;
 using FeatureCounts = std::array<std::array<uint32_t, kFeatures>, kTextmapClasses>;
 
@@ -343,9 +323,9 @@ constexpr secrets::SecretTest kSectorTests[] = {secrets::secretTest(secrets::Rul
 // blocks' specials; the namespace.
 class TextmapThings final : public wad::UdmfHandler {
 public:
-    TextmapThings(int32_t findItemType, FoundThings& found, ClassCounts<kTextmapClasses>& counts,
-                  FeatureCounts& features)
-        : findItemType_(findItemType), found_(found), counts_(counts), features_(features) {}
+    TextmapThings(int32_t findItemType, FoundThings& found, const ThingColumns& columns,
+                  ClassCounts<kTextmapClasses>& counts, FeatureCounts& features)
+        : findItemType_(findItemType), found_(found), columns_(columns), counts_(counts), features_(features) {}
 
     void beginBlock(size_t) override {
         type_ = 0;
@@ -391,9 +371,9 @@ public:
         }
         if (findItemType_ >= 0 && type_ == findItemType_) found_.found(count_, x_, y_);
         const size_t flagClass = skills_ | static_cast<size_t>(single_) << 5;
-        const uint8_t column = columnOfThingType(static_cast<uint32_t>(type_));
+        const uint8_t column = columns_.column(static_cast<uint32_t>(type_));
         ++counts_[flagClass][column];
-        ++features_[flagClass][static_cast<size_t>(kCategoryOfColumn[column]) << kFeatureBits | feature_];
+        ++features_[flagClass][static_cast<size_t>(columns_.role(column)) << kFeatureBits | feature_];
         ++count_;
     }
 
@@ -416,6 +396,7 @@ public:
 private:
     int32_t findItemType_;
     FoundThings& found_;
+    const ThingColumns& columns_;
     ClassCounts<kTextmapClasses>& counts_;
     FeatureCounts& features_;
     uint32_t count_ = 0;
@@ -446,12 +427,11 @@ Tallies textmapTallies(const FeatureCounts& features, uint64_t admitted, secrets
     const bool secretThings = secrets::countsSecretThings(rule);
     Tallies tallies;
     for (size_t f = 0; f < kFeatures; ++f) {
-        const auto category = static_cast<Category>(f >> kFeatureBits);
+        const auto role = static_cast<TallyRole>(f >> kFeatureBits);
         const bool uncounted = nocount && (f & kNocountFeature);
-        const bool kill = category == Kill || (category == LostSoul && rule == secrets::Rule::Zdoom);
-        if (kill && !uncounted && !(friends && (f & kFriendFeature))) tallies.kills += sums[f];
-        if (category == Item && !uncounted) tallies.items += sums[f];
-        if (secretThings && (category == SecretThing || (countsecret && (f & kCountsecretFeature))))
+        if (isKill(role, rule) && !uncounted && !(friends && (f & kFriendFeature))) tallies.kills += sums[f];
+        if (role == TallyRole::Item && !uncounted) tallies.items += sums[f];
+        if (secretThings && (role == TallyRole::Secret || (countsecret && (f & kCountsecretFeature))))
             tallies.secretThings += sums[f];
     }
     return tallies;
@@ -461,16 +441,15 @@ Tallies textmapTallies(const FeatureCounts& features, uint64_t admitted, secrets
 // those of the friend classes.
 template <size_t kClasses, typename Counter>
 Tallies binaryTallies(const ClassCounts<kClasses, Counter>& counts, uint64_t admitted, uint64_t friendClasses,
-                      const ColumnSums& all, secrets::Rule rule, wad::MapFormat format) {
-    const bool lostSouls = rule == secrets::Rule::Zdoom;
+                      const ColumnSums& all, const ThingColumns& columns, secrets::Rule rule, wad::MapFormat format) {
     Tallies tallies;
-    tallies.kills = categorySum(all, Kill) + (lostSouls ? categorySum(all, LostSoul) : 0);
+    tallies.kills = killSum(all, columns, rule);
     if (friendClasses != 0 && secrets::friendsAreNoKills(rule, format)) {
         const ColumnSums friends = sumClasses(counts, admitted & friendClasses);
-        tallies.kills -= categorySum(friends, Kill) + (lostSouls ? categorySum(friends, LostSoul) : 0);
+        tallies.kills -= killSum(friends, columns, rule);
     }
-    tallies.items = categorySum(all, Item);
-    if (secrets::countsSecretThings(rule)) tallies.secretThings = all[kSecretThingColumn];
+    tallies.items = roleSum(all, columns, TallyRole::Item);
+    if (secrets::countsSecretThings(rule)) tallies.secretThings = roleSum(all, columns, TallyRole::Secret);
     return tallies;
 }
 
@@ -494,9 +473,13 @@ size_t skillRequests(const AnalyzerSettings& settings, SkillSet set, std::array<
 
 }  // namespace
 
-uint8_t kindOfThingType(uint32_t type) {
-    const uint8_t column = columnOfThingType(type);
-    return column < kThingKindCount ? column : kNoKind;
+ThingColumns::ThingColumns(const ThingTable& table) : table_(table), byType_(65536, kNoKind) {
+    for (const TypeMeaning& meaning : table.types()) {
+        const uint8_t column = meaning.kind != kNoKind ? meaning.kind : roleColumn(meaning.role);
+        byType_[meaning.type] = column;
+        roles_[column] = meaning.role;
+    }
+    roles_[kNoKind] = TallyRole::None;
 }
 
 ThingFilter reportFilter(const AnalyzerSettings& settings) {
@@ -515,7 +498,7 @@ bool countsBinaryThing(wad::MapFormat format, ThingFilter filter, uint16_t flags
 }
 
 MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const AnalyzerSettings& settings, SkillSet set,
-                  bool tallies, FoundThings& found) {
+                  bool tallies, FoundThings& found, const ThingColumns& columns) {
     std::array<SkillRequest, 5> requests{};
     MapTally tally;
     tally.skillCount = skillRequests(settings, set, requests);
@@ -526,7 +509,7 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
     if (map.format == wad::MapFormat::Udmf) {
         auto counts = std::make_unique<ClassCounts<kTextmapClasses>>();
         auto features = std::make_unique<FeatureCounts>();
-        TextmapThings things(settings.findItemType, found, *counts, *features);
+        TextmapThings things(settings.findItemType, found, columns, *counts, *features);
         const wad::UdmfResult result = wad::readUdmf(
             file, map.entry, settings.findItemType >= 0 ? kThingBlocks : kThingBlocksWithoutPosition, things);
         tally.records = static_cast<int32_t>(things.count());
@@ -556,14 +539,15 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
             for (size_t s = 0; s < figures.size(); ++s) {
                 const ColumnSums all = sumClasses(counts, admitted[s]);
                 setCounts(all, figures[s].counts);
-                if (tallies) counted[s] = binaryTallies(counts, admitted[s], friendClasses, all, rule, map.format);
+                if (tallies)
+                    counted[s] = binaryTallies(counts, admitted[s], friendClasses, all, columns, rule, map.format);
             }
         };
         wad::withRecordLayouts(map.format, [&](auto row) {
             constexpr const wad::MapRecordLayouts& kLayouts = wad::kMapRecordLayouts[decltype(row)::value];
             constexpr wad::MapFormat kFormat = kLayouts.format;
             const auto count = [&](auto classes) {
-                countLayout<kLayouts.things>(file, total, settings.findItemType, found, classes, sum);
+                countLayout<kLayouts.things>(file, total, settings.findItemType, found, classes, columns.byType(), sum);
             };
             if (figures.size() == 1) {
                 // The text report's one filter: counted or not, and the friends.
@@ -596,7 +580,8 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
     }
     for (size_t s = 0; s < figures.size(); ++s) {
         figures[s].skill = requests[s].skill;
-        figures[s].totals = computeMapTotals(figures[s].counts, settings, tally.records, requests[s].doubleAmmo);
+        figures[s].totals =
+            computeMapTotals(figures[s].counts, columns.table(), settings, tally.records, requests[s].doubleAmmo);
         figures[s].kills = static_cast<int32_t>(counted[s].kills);
         figures[s].items = static_cast<int32_t>(counted[s].items);
         figures[s].secrets = static_cast<int32_t>(secretSectors + counted[s].secretThings);

@@ -6,13 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "container/WadFile.h"
 #include "korva/Settings.h"
 #include "korva/Statistics.h"
 #include "map/MapModel.h"
 #include "map/udmf/Udmf.h"
-#include "rules/ThingKinds.h"
+#include "rules/ThingTable.h"
 
 namespace korva {
 
@@ -62,6 +63,35 @@ struct SkillFigures {
     int32_t kills = 0, items = 0, secrets = 0;
 };
 
+// The tally's view of a thing table, made once per run: the column that
+// counts each type (its kind; then, beyond the kinds, the column of no
+// kind, which is thrown away, and one column per role for the types that
+// count only in the tallies), and what each column counts as.  The record
+// loops index it straight.
+class ThingColumns {
+public:
+    explicit ThingColumns(const ThingTable& table);
+    ThingColumns(const ThingColumns&) = delete;
+    ThingColumns& operator=(const ThingColumns&) = delete;
+
+    const ThingTable& table() const { return table_; }
+    // By type, 0 to 65535.
+    const uint8_t* byType() const { return byType_.data(); }
+    // Types above 65535 (UDMF has 32-bit types) have no kind.
+    uint8_t column(uint32_t type) const { return type < byType_.size() ? byType_[type] : kNoKind; }
+    TallyRole role(size_t column) const { return roles_[column]; }
+
+    // Every column, and those that count anything.
+    static constexpr size_t kColumns = 64;
+    static constexpr size_t kUsedColumns = kNoKind + kTallyRoles;
+
+private:
+    const ThingTable& table_;
+    std::vector<uint8_t> byType_;
+    std::array<TallyRole, kColumns> roles_{};
+};
+static_assert(ThingColumns::kUsedColumns <= ThingColumns::kColumns);
+
 // Receives the things of the searched type, in record order.
 class FoundThings {
 public:
@@ -79,14 +109,15 @@ struct MapTally {
     std::span<const SkillFigures> figures() const { return std::span(skills).first(skillCount); }
 };
 
-// Reads the map's THINGS records or TEXTMAP once: reports the things of
+// Reads the map's THINGS records or TEXTMAP once, counting its things by
+// the columns' table: reports the things of
 // settings.findItemType (when it is 0 or more) and counts the things of
 // each skill level of the set, with their totals.  Binary records are the
 // lump's size divided by the record size.  With tallies, also the kills,
 // items and secrets under settings.rule; for a binary map the secret
 // sectors come from the first SECTORS lump of its run (none: 0).
 MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const AnalyzerSettings& settings, SkillSet set,
-                  bool tallies, FoundThings& found);
+                  bool tallies, FoundThings& found, const ThingColumns& columns);
 
 // A UDMF thing's coordinate as the find-item line prints it: an integer as
 // it is, a float truncated toward zero and clamped to the signed 32-bit

@@ -71,13 +71,4 @@ bool honoursCountsecret(Rule rule, UdmfNamespace ns);
 // Whether things count as secrets at all (type 9046 and countsecret).
 inline bool countsSecretThings(Rule rule) { return rule == Rule::Zdoom; }
 
-// Whether a thing type is a kill (lost souls, 3006, under zdoom only).
-bool isKillType(uint32_t type, Rule rule);
-inline constexpr uint32_t kLostSoulType = 3006;
-inline constexpr uint32_t kSecretThingType = 9046;
-
-// The kill types of every rule, and the item types, as the tables hold them.
-extern const uint16_t kKillTypes[18];
-extern const uint16_t kItemTypes[9];
-
 }  // namespace secrets
