@@ -12,21 +12,17 @@
 #include "korva/Settings.h"
 #include "korva/Statistics.h"
 #include "map/MapModel.h"
+#include "map/MapReader.h"
 #include "map/udmf/Udmf.h"
 #include "rules/ThingTable.h"
 
 namespace korva {
 
-// DOOM and Hexen flag bits: present on skills 1 and 2, on skill 3, and on
-// skills 4 and 5 (UV and NM).
-inline constexpr uint16_t kFlagEasy = 1;
-inline constexpr uint16_t kFlagMedium = 2;
-inline constexpr uint16_t kFlagUltraViolence = 4;
-// Only in multiplayer games: DOOM sets this bit.
-inline constexpr uint16_t kFlagNetgameOnly = 16;
-// Present in single-player games: a Hexen-format thing without it exists
-// only in multiplayer games.
-inline constexpr uint16_t kHexenFlagSingle = 0x0100;
+// korva's places of failure: a THINGS, SECTORS, LINEDEFS, SIDEDEFS or
+// VERTEXES record cut by the end of the file (the last three for the atlas).
+inline constexpr wad::MapSites kMapSites{wad::programSite(0x0003, 0x0001), wad::programSite(0x0003, 0x0002),
+                                         wad::programSite(0x0003, 0x0003), wad::programSite(0x0003, 0x0004),
+                                         wad::programSite(0x0003, 0x0005)};
 
 // Skill levels as a mask: bit 0 is skill 1 ... bit 4 is skill 5.
 inline constexpr uint8_t kSkillsUltraViolence = 0x18;  // skills 4 and 5
@@ -118,10 +114,5 @@ struct MapTally {
 // sectors come from the first SECTORS lump of its run (none: 0).
 MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const AnalyzerSettings& settings, SkillSet set,
                   bool tallies, FoundThings& found, const ThingColumns& columns);
-
-// A UDMF thing's coordinate as the find-item line prints it: an integer as
-// it is, a float truncated toward zero and clamped to the signed 32-bit
-// range, any other value the default 0.
-int32_t thingCoordinate(const wad::UdmfValue& value);
 
 }  // namespace korva

@@ -33,7 +33,9 @@ std::optional<Rule> ruleNamed(std::string_view value) {
     return std::nullopt;
 }
 
-bool isNamespaceKey(std::string_view key) { return wad::sameLowerName(key, "namespace"); }
+UdmfNamespace namespaceOf(const wad::UdmfText& text) {
+    return text.longer ? UdmfNamespace::Other : namespaceNamed(text.text);
+}
 
 UdmfNamespace namespaceNamed(std::string_view text) {
     for (const NamespaceName& entry : kNamespaces)

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "map/MapModel.h"
+#include "map/udmf/Udmf.h"
 
 namespace secrets {
 
@@ -28,8 +29,9 @@ enum class UdmfNamespace : uint8_t { None, Doom, Heretic, Strife, Zdoom, ZdoomTr
 
 UdmfNamespace namespaceNamed(std::string_view text);
 
-// Whether a global assignment's key is "namespace", in any case.
-bool isNamespaceKey(std::string_view key);
+// The namespace of a `namespace` assignment's string (Other for one
+// longer than the reader keeps).
+UdmfNamespace namespaceOf(const wad::UdmfText& text);
 
 // A sector's special as a secret test: special == equal, or any of bits set.
 struct SecretTest {
