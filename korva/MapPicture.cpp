@@ -31,7 +31,7 @@ public:
     PictureReader(MapPicture& picture, secrets::Rule rule, wad::MapFormat format)
         : picture_(picture), secrets_(rule, format) {}
 
-    void sector(uint32_t sector, int32_t special) override { secrets_.sector(sector, special); }
+    void sectors(uint32_t first, std::span<const int32_t> specials) override { secrets_.sectors(first, specials); }
     void textmapNamespace(const wad::UdmfText& text) override { secrets_.textmapNamespace(text); }
 
     void line(const wad::MapLine& line) override {

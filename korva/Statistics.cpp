@@ -115,11 +115,10 @@ MapTotals computeMapTotals(const ThingCounts& things, const ThingTable& table, c
     }
 
     uint32_t strength = 0, monsters = 0;
-    for (size_t k = 0; k < kThingKindCount; ++k) {
-        const KindMeaning& kind = table.kind(k);
-        if (kind.mark != MarkKind::Monster) continue;
-        strength += get(things, static_cast<ThingKind>(k)) * kind.hitPoints;
-        monsters += get(things, static_cast<ThingKind>(k));
+    for (const ThingTable::Monster& monster : table.monsters()) {
+        const uint32_t count = get(things, static_cast<ThingKind>(monster.kind));
+        strength += count * monster.hitPoints;
+        monsters += count;
     }
     // Each pain elemental brings its lost souls (the souls widen with zero
     // bits): they count as lost souls.

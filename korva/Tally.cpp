@@ -51,9 +51,9 @@ bool admits(ThingFilter filter, uint8_t skills, bool multiplayerOnly) {
 }
 
 bool admitsBinaryClass(ThingFilter filter, size_t flagClass) {
-    const auto skills = static_cast<uint8_t>(((flagClass & 1) ? wad::kEasySkills : 0) |
-                                             ((flagClass & 2) ? wad::kMediumSkills : 0) |
-                                             ((flagClass & 4) ? wad::kHardSkills : 0));
+    const auto skills =
+        static_cast<uint8_t>(((flagClass & 1) ? wad::kEasySkills : 0) | ((flagClass & 2) ? wad::kMediumSkills : 0) |
+                             ((flagClass & 4) ? wad::kHardSkills : 0));
     return admits(filter, skills, (flagClass & kMultiplayerClass) != 0);
 }
 
@@ -275,8 +275,7 @@ using FeatureCounts = std::array<std::array<uint32_t, kFeatures>, kTextmapClasse
 // The secret tests a sector may meet under the rules, counted in turn, for
 // the test that the rule, the format and a TEXTMAP's namespace pick at the
 // end.
-constexpr secrets::SecretTest kSectorTests[] = {secrets::kDoomSecrets, secrets::kBoomSecrets,
-                                                secrets::kZdoomSecrets};
+constexpr secrets::SecretTest kSectorTests[] = {secrets::kDoomSecrets, secrets::kBoomSecrets, secrets::kZdoomSecrets};
 
 // A TEXTMAP's things, counted as each block closes (and reported when of
 // the searched type), and any map's sectors, counted by secret test; the
@@ -298,9 +297,12 @@ public:
         ++(*features_)[flagClass][static_cast<size_t>(columns_.role(column)) << kFeatureBits | feature];
     }
 
-    void sector(uint32_t, int32_t special) override {
-        for (size_t t = 0; t < std::size(kSectorTests); ++t)
-            sectorMatches_[t] += kSectorTests[t](static_cast<uint32_t>(special));
+    void sectors(uint32_t, std::span<const int32_t> specials) override {
+        for (size_t t = 0; t < std::size(kSectorTests); ++t) {
+            uint32_t matches = 0;
+            for (const int32_t special : specials) matches += kSectorTests[t](static_cast<uint32_t>(special));
+            sectorMatches_[t] += matches;
+        }
     }
 
     void textmapNamespace(const wad::UdmfText& text) override { ns_ = secrets::namespaceOf(text); }
@@ -470,8 +472,8 @@ MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const Anal
         }
         for (size_t s = 0; s < figures.size(); ++s) {
             const ThingFilter filter = requests[s].filter;
-            admitted[s] = admittedClasses<kBinaryClassesWithFriends>(
-                [&](size_t c) { return admitsBinaryClass(filter, c); });
+            admitted[s] =
+                admittedClasses<kBinaryClassesWithFriends>([&](size_t c) { return admitsBinaryClass(filter, c); });
             if (!friends) admitted[s] &= (uint64_t{1} << kBinaryClasses) - 1;
         }
         friendClasses = friends ? 0xFFFF0000u : 0u;

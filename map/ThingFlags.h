@@ -45,9 +45,9 @@ inline constexpr BinaryFlagBits kHexenFlagBits{1, 2, 4, 0x0100, false, 0x2000, 0
 // The flags of a binary thing.
 constexpr ThingFlags decodeBinaryFlags(const BinaryFlagBits& bits, uint16_t flags) {
     ThingFlags decoded;
-    decoded.skills = static_cast<uint8_t>(((flags & bits.easy) ? kEasySkills : 0) |
-                                          ((flags & bits.medium) ? kMediumSkills : 0) |
-                                          ((flags & bits.hard) ? kHardSkills : 0));
+    decoded.skills =
+        static_cast<uint8_t>(((flags & bits.easy) ? kEasySkills : 0) | ((flags & bits.medium) ? kMediumSkills : 0) |
+                             ((flags & bits.hard) ? kHardSkills : 0));
     decoded.multiplayerOnly = ((flags & bits.multiplayer) != 0) == bits.multiplayerWhenSet;
     decoded.friendly = (flags & bits.friendly) != 0 && (flags & bits.friendMask) == 0;
     return decoded;
@@ -72,15 +72,18 @@ enum class UdmfThingKey : uint8_t { Skill1, Skill2, Skill3, Skill4, Skill5, Sing
 // (a thing not in single-player games exists only in multiplayer games),
 // friend, nocount and countsecret, each true or not.
 constexpr void setUdmfFlag(ThingFlags& flags, UdmfThingKey key, bool isTrue) {
-    switch (key) {
-        case UdmfThingKey::Single: flags.multiplayerOnly = !isTrue; break;
-        case UdmfThingKey::Friend: flags.friendly = isTrue; break;
-        case UdmfThingKey::Nocount: flags.nocount = isTrue; break;
-        case UdmfThingKey::Countsecret: flags.countsecret = isTrue; break;
-        default: {
-            const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(key));
-            flags.skills = static_cast<uint8_t>(isTrue ? flags.skills | bit : flags.skills & ~bit);
-        }
+    // The skills first: most of a thing's keys.
+    if (key <= UdmfThingKey::Skill5) {
+        const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(key));
+        flags.skills = static_cast<uint8_t>(isTrue ? flags.skills | bit : flags.skills & ~bit);
+    } else if (key == UdmfThingKey::Single) {
+        flags.multiplayerOnly = !isTrue;
+    } else if (key == UdmfThingKey::Friend) {
+        flags.friendly = isTrue;
+    } else if (key == UdmfThingKey::Nocount) {
+        flags.nocount = isTrue;
+    } else {
+        flags.countsecret = isTrue;
     }
 }
 

@@ -54,46 +54,38 @@ SecretFinder::SecretFinder(Rule rule, wad::MapFormat format, SectorSeen stream)
     : rule_(rule),
       format_(format),
       stream_(std::move(stream)),
-      known_(format != wad::MapFormat::Udmf || rule != Rule::Zdoom) {}
-
-void SecretFinder::sector(uint32_t sector, int32_t special) {
-    ++sectors_;
-    if (!known_) {
-        specials_.push_back(special);
-        return;
-    }
-    if (!secretTest(rule_, format_)(static_cast<uint32_t>(special))) return;
-    if (stream_)
-        stream_(sector, special);
-    else
-        secrets_.push_back({sector, special, {}, {}});
-    ++found_;
-}
+      known_(format != wad::MapFormat::Udmf || rule != Rule::Zdoom),
+      handed_(known_),
+      test_(secretTest(rule, format)) {}
 
 void SecretFinder::textmapNamespace(const wad::UdmfText& text) { ns_ = namespaceOf(text); }
 
 bool SecretFinder::wantsLines() {
-    settle();
+    decide();
     return found_ > 0;
 }
 
-void SecretFinder::settle() {
-    if (bounds_) return;
-    if (!known_) {
-        const SecretTest test = secretTest(rule_, format_, ns_);
-        for (size_t s = 0; s < specials_.size(); ++s)
-            if (test(static_cast<uint32_t>(specials_[s]))) secrets_.push_back({static_cast<uint32_t>(s), specials_[s], {}, {}});
-        found_ = static_cast<uint32_t>(secrets_.size());
-        specials_ = {};
-    }
-    secret_.assign(sectors_, false);
-    for (const SecretSector& s : secrets_)
-        if (s.sector < sectors_) secret_[s.sector] = true;
-    bounds_.emplace(secrets_, sectors_);
+void SecretFinder::decide() {
+    if (known_) return;
+    const SecretTest test = secretTest(rule_, format_, ns_);
+    for (size_t s = 0; s < specials_.size(); ++s)
+        if (test(static_cast<uint32_t>(specials_[s])))
+            secrets_.push_back({static_cast<uint32_t>(s), specials_[s], {}, {}});
+    found_ = static_cast<uint32_t>(secrets_.size());
+    specials_ = {};
+    known_ = true;
+    handed_ = false;
 }
 
 bool SecretFinder::widen(const wad::MapLine& line) {
-    settle();
+    if (!bounds_) {
+        // The boxes, made at the first line, once every sector is read.
+        decide();
+        secret_.assign(sectors_, false);
+        for (const SecretSector& s : secrets_)
+            if (s.sector < sectors_) secret_[s.sector] = true;
+        bounds_.emplace(secrets_, sectors_);
+    }
     bool secret = false;
     for (const int64_t sector : {line.front, line.back}) {
         if (sector < 0 || static_cast<uint64_t>(sector) >= secret_.size()) continue;
@@ -105,10 +97,9 @@ bool SecretFinder::widen(const wad::MapLine& line) {
 }
 
 std::vector<SecretSector> SecretFinder::finish() {
-    const bool handed = known_ && stream_;
-    settle();
-    bounds_->setCentres(secrets_);
-    if (stream_ && !handed)
+    decide();
+    if (bounds_) bounds_->setCentres(secrets_);
+    if (stream_ && !handed_)
         for (const SecretSector& secret : secrets_) stream_(secret.sector, secret.special);
     return std::move(secrets_);
 }

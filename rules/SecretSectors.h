@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "container/WadFile.h"
@@ -99,14 +100,26 @@ private:
 // sector's special tested as it is read, or, for a TEXTMAP under zdoom,
 // whose test depends on the namespace, once the text is read.  The lines
 // widen the boxes of the secret sectors they face.
-class SecretFinder : public wad::MapSink {
+class SecretFinder final : public wad::MapSink {
 public:
     // With stream, each secret is handed over as it is read, where the
     // test is known before the end, and not kept; otherwise every secret
     // is handed over at the end, kept.
     SecretFinder(Rule rule, wad::MapFormat format, SectorSeen stream = nullptr);
 
-    void sector(uint32_t sector, int32_t special) override;
+    void sectors(uint32_t first, std::span<const int32_t> specials) override {
+        sectors_ = first + static_cast<uint32_t>(specials.size());
+        if (!known_) {
+            specials_.insert(specials_.end(), specials.begin(), specials.end());
+            return;
+        }
+        // The common test of special 9 alone costs one comparison a sector.
+        const SecretTest test = test_;
+        if (test.bits == 0)
+            take(first, specials, [&](uint32_t special) { return special == test.equal; });
+        else
+            take(first, specials, test);
+    }
     void textmapNamespace(const wad::UdmfText& text) override;
     // The lines are read only where there is a secret to place.
     bool wantsLines() override;
@@ -118,19 +131,33 @@ public:
     std::vector<SecretSector> finish();
 
 private:
-    // The secrets decided and the boxes made, once every sector is read.
-    void settle();
+    template <typename Test>
+    void take(uint32_t first, std::span<const int32_t> specials, Test test) {
+        for (size_t s = 0; s < specials.size(); ++s) {
+            if (!test(static_cast<uint32_t>(specials[s]))) continue;
+            const uint32_t sector = first + static_cast<uint32_t>(s);
+            if (stream_)
+                stream_(sector, specials[s]);
+            else
+                secrets_.push_back({sector, specials[s], {}, {}});
+            ++found_;
+        }
+    }
+    // The secrets decided, once every sector is read.
+    void decide();
 
     Rule rule_;
     wad::MapFormat format_;
     SectorSeen stream_;
-    bool known_;  // the test is known before the end
+    bool known_;       // the test is known (before the end, or decided at it)
+    bool handed_;      // each secret was handed to the stream as it was read
+    SecretTest test_;  // when known
     UdmfNamespace ns_ = UdmfNamespace::None;
     uint32_t sectors_ = 0;
     uint32_t found_ = 0;
     std::vector<int32_t> specials_;  // every sector's, while the test is not known
     std::vector<SecretSector> secrets_;
-    std::vector<bool> secret_;  // by sector, once settled
+    std::vector<bool> secret_;  // by sector, once the lines come
     std::optional<SectorBounds> bounds_;
 };
 

@@ -7,6 +7,8 @@ namespace korva {
 
 ThingTable::ThingTable(const std::array<KindMeaning, kThingKindCount>& kinds, std::vector<TypeMeaning> types)
     : kinds_(kinds), types_(std::move(types)) {
+    for (size_t k = 0; k < kThingKindCount; ++k)
+        if (kinds_[k].mark == MarkKind::Monster) monsters_.push_back({static_cast<uint8_t>(k), kinds_[k].hitPoints});
     std::sort(types_.begin(), types_.end(), [](const TypeMeaning& a, const TypeMeaning& b) { return a.type < b.type; });
     // Each type once; the tally counts a kind's things in one column, so a
     // kind has one role.

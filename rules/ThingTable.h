@@ -121,6 +121,12 @@ public:
     ThingTable(const std::array<KindMeaning, kThingKindCount>& kinds, std::vector<TypeMeaning> types);
 
     std::span<const KindMeaning> kinds() const { return kinds_; }
+    // The kinds marked as monsters, with their hit points, in kind order.
+    struct Monster {
+        uint8_t kind;
+        uint32_t hitPoints;
+    };
+    std::span<const Monster> monsters() const { return monsters_; }
     const KindMeaning& kind(size_t kind) const { return kinds_[kind]; }
     // The types the table knows, in ascending order.
     std::span<const TypeMeaning> types() const { return types_; }
@@ -135,6 +141,7 @@ public:
 
 private:
     std::array<KindMeaning, kThingKindCount> kinds_;
+    std::vector<Monster> monsters_;
     std::vector<TypeMeaning> types_;
 };
 
