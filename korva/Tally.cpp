@@ -291,10 +291,11 @@ public:
         const size_t flagClass = flags.skills | (flags.multiplayerOnly ? 0 : kSingleClass);
         const size_t feature = (flags.friendly ? kFriendFeature : 0) | (flags.nocount ? kNocountFeature : 0) |
                                (flags.countsecret ? kCountsecretFeature : 0);
-        const uint8_t column = columns_.column(static_cast<uint32_t>(thing.type));
+        const auto type = static_cast<uint32_t>(thing.type);
+        const uint8_t column = type < 65536 ? byType_[type] : kNoKind;
         made();
-        ++(*counts_)[flagClass][column];
-        ++(*features_)[flagClass][static_cast<size_t>(columns_.role(column)) << kFeatureBits | feature];
+        ++counts_->things[flagClass][column];
+        ++counts_->features[flagClass][static_cast<size_t>(columns_.role(column)) << kFeatureBits | feature];
     }
 
     void sectors(uint32_t, std::span<const int32_t> specials) override {
@@ -309,11 +310,11 @@ public:
 
     const ClassCounts<kTextmapClasses>& counts() {
         made();
-        return *counts_;
+        return counts_->things;
     }
     const FeatureCounts& features() {
         made();
-        return *features_;
+        return counts_->features;
     }
     secrets::UdmfNamespace space() const { return ns_; }
 
@@ -328,16 +329,18 @@ private:
     // The counts of a TEXTMAP's things, made at its first thing: binary
     // records are counted apart, and a map of one thing is common.
     void made() {
-        if (counts_) return;
-        counts_ = std::make_unique<ClassCounts<kTextmapClasses>>();
-        features_ = std::make_unique<FeatureCounts>();
+        if (!counts_) counts_ = std::make_unique<TextmapCounts>();
     }
 
     int32_t findItemType_;
     FoundThings& found_;
     const ThingColumns& columns_;
-    std::unique_ptr<ClassCounts<kTextmapClasses>> counts_;
-    std::unique_ptr<FeatureCounts> features_;
+    const uint8_t* byType_ = columns_.byType();
+    struct TextmapCounts {
+        ClassCounts<kTextmapClasses> things{};
+        FeatureCounts features{};
+    };
+    std::unique_ptr<TextmapCounts> counts_;
     std::array<uint32_t, std::size(kSectorTests)> sectorMatches_{};
     secrets::UdmfNamespace ns_ = secrets::UdmfNamespace::None;
 };

@@ -223,15 +223,17 @@ public:
     TextmapReader(std::span<const Block> blocks, Sink& sink) : blocks_(blocks), sink_(sink) {}
 
     void beginBlock(size_t block) override {
-        switch (blocks_[block]) {
-            case Block::Thing:
-                thing_.type = 0;
-                thing_.x = 0;
-                thing_.y = 0;
-                thing_.flags = kUdmfThingDefaults;
-                break;
-            case Block::Sector: special_ = 0; break;
-            default: values_.fill(std::nullopt);
+        // The things first: most of a text's blocks.
+        const Block kind = blocks_[block];
+        if (kind == Block::Thing) {
+            thing_.type = 0;
+            thing_.x = 0;
+            thing_.y = 0;
+            thing_.flags = kUdmfThingDefaults;
+        } else if (kind == Block::Sector) {
+            special_ = 0;
+        } else {
+            values_.fill(std::nullopt);
         }
     }
 
@@ -256,11 +258,14 @@ public:
     }
 
     void endBlock(size_t block) override {
-        switch (blocks_[block]) {
-            case Block::Thing:
-                sink_.thing(thing_);
-                ++thing_.index;
-                break;
+        const Block kind = blocks_[block];
+        if (kind == Block::Thing) {
+            sink_.thing(thing_);
+            ++thing_.index;
+            return;
+        }
+        switch (kind) {
+            case Block::Thing: break;
             case Block::Sector: sink_.sectors(sectors_++, std::span(&special_, 1)); break;
             case Block::Vertex: {
                 Vertex vertex;
