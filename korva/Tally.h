@@ -1,6 +1,7 @@
 // A map's things: the skill and multiplayer filter, and the count of things
-// per kind for each skill level a document asks for, in one pass over the
-// THINGS records or the TEXTMAP, whatever the map's format.
+// per kind of the run's thing table for each skill level a document asks
+// for, in one pass over the THINGS records or the TEXTMAP through the map
+// reader (map/MapReader.h), whatever the map's format.
 #pragma once
 
 #include <array>
@@ -13,7 +14,6 @@
 #include "korva/Statistics.h"
 #include "map/MapModel.h"
 #include "map/MapReader.h"
-#include "map/udmf/Udmf.h"
 #include "rules/ThingTable.h"
 
 namespace korva {
@@ -40,9 +40,10 @@ struct ThingFilter {
 // with /S; /N.
 ThingFilter reportFilter(const AnalyzerSettings& settings);
 
-// Whether the filter counts a binary thing with these flags.  In DOOM and
-// Hexen format, skills 1 and 2 share a flag bit, and so do 4 and 5; a
-// filter of several skills asks for every flag of them.
+// Whether the filter counts a binary thing with these flags, as the
+// format's flag decoder reads them (map/ThingFlags.h): one on a skill of
+// the filter, and unless netgame one of single-player games.  In DOOM and
+// Hexen format, skills 1 and 2 share a flag bit, and so do 4 and 5.
 bool countsBinaryThing(wad::MapFormat format, ThingFilter filter, uint16_t flags);
 
 // The skill levels a document shows: the report's one (reportFilter), or
