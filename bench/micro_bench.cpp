@@ -20,11 +20,14 @@ void tallyThingsBenchmark(benchmark::State& state) {
     wad::WadFile file(std::move(input));
     wad::ReportOutput out(fs);
     korva::AnalyzerSettings settings;
-    const auto document = korva::makeTextDocument(out, settings);
+    const korva::ThingTable table = korva::doomThingTable();
+    const auto document = korva::makeTextDocument(out, settings, table);
     wad::MapDescription map;
     map.entry = {0, static_cast<int32_t>(things.size() * 10), {}};
+    const korva::ThingColumns columns(table);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(korva::tallyMap(file, map, settings, korva::SkillSet::Report, false, *document));
+        benchmark::DoNotOptimize(
+            korva::tallyMap(file, map, settings, korva::SkillSet::Report, false, *document, columns));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(things.size()));

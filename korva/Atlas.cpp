@@ -156,7 +156,8 @@ private:
 // the second writes each map's section.
 class AtlasDocument final : public StructuredDocument {
 public:
-    AtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) : StructuredDocument(out, settings) {}
+    AtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things)
+        : StructuredDocument(out, settings, things) {}
 
     // The second walk draws the maps.
     MapNeeds needs() const override { return {SkillSet::EverySkill, true, !summary_}; }
@@ -382,7 +383,7 @@ private:
     }
 
     void writeMark(const ThingMark& mark, double radius) {
-        const ThingKindRow& row = kThingKinds[mark.kind];
+        const KindMeaning& row = things_.kind(mark.kind);
         const MarkStyle& style = kMarkStyles[static_cast<size_t>(row.mark)];
         std::string text = style.square ? "<rect class=\"m " : "<circle class=\"m ";
         text.append(style.cssClass);
@@ -424,8 +425,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) {
-    return std::make_unique<AtlasDocument>(out, settings);
+std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                 const ThingTable& things) {
+    return std::make_unique<AtlasDocument>(out, settings, things);
 }
 
 }  // namespace korva

@@ -10,6 +10,7 @@
 
 namespace korva {
 
-std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings);
+std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                 const ThingTable& things);
 
 }  // namespace korva

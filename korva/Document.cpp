@@ -14,12 +14,12 @@ constexpr DocumentForm kForms[] = {
     {"json", true, makeJsonDocument},
     {"csv", true, makeCsvDocument},
     {"wiki", true,
-     [](wad::ReportOutput& out, const AnalyzerSettings& settings) {
-         return makeTableDocument(out, settings, TableStyle::MediaWiki);
+     [](wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things) {
+         return makeTableDocument(out, settings, things, TableStyle::MediaWiki);
      }},
     {"markdown", true,
-     [](wad::ReportOutput& out, const AnalyzerSettings& settings) {
-         return makeTableDocument(out, settings, TableStyle::Markdown);
+     [](wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things) {
+         return makeTableDocument(out, settings, things, TableStyle::Markdown);
      }},
     {"html", true, makeAtlasDocument},
 };

@@ -17,6 +17,7 @@
 #include "korva/MapPicture.h"
 #include "korva/Settings.h"
 #include "korva/Tally.h"
+#include "rules/ThingTable.h"
 
 namespace korva {
 
@@ -50,7 +51,8 @@ public:
 // levels with their tallies; the walk's notes have no part in them.
 class StructuredDocument : public KorvaDocument {
 public:
-    StructuredDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) : out_(out), settings_(settings) {}
+    StructuredDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things)
+        : out_(out), settings_(settings), things_(things) {}
 
     MapNeeds needs() const override { return {SkillSet::EverySkill, true, false}; }
     void found(uint32_t, int32_t, int32_t) override {}
@@ -58,6 +60,7 @@ public:
 protected:
     wad::ReportOutput& out_;
     AnalyzerSettings settings_;
+    const ThingTable& things_;
 };
 
 // Text put together piece by piece (GCC 12 warns, wrongly, of overlapping
@@ -69,7 +72,8 @@ std::string joined(const Pieces&... pieces) {
     return text;
 }
 
-using MakeDocument = std::unique_ptr<KorvaDocument> (*)(wad::ReportOutput& out, const AnalyzerSettings& settings);
+using MakeDocument = std::unique_ptr<KorvaDocument> (*)(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                        const ThingTable& things);
 using DocumentForm = wad::OutputForm<MakeDocument>;
 
 // korva's output forms, the text report first (the default).

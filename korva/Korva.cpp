@@ -41,7 +41,9 @@ constexpr const char* kUsage[] = {
 // document that draws the map.
 class Analysis final : public wad::MapReader {
 public:
-    Analysis(const AnalyzerSettings& settings, KorvaDocument& document) : settings_(settings), document_(document) {}
+    Analysis(const AnalyzerSettings& settings, const ThingTable& things, const ThingColumns& columns,
+             KorvaDocument& document)
+        : settings_(settings), things_(things), columns_(columns), document_(document) {}
 
     void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
         if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
@@ -49,7 +51,7 @@ public:
         value.head = {map.name, {}, map.format, map.archiveEntry};
         document_.beginMap(run, value.head);
         const MapNeeds needs = document_.needs();
-        const MapTally tally = tallyMap(file, map, settings_, needs.skills, needs.tallies, document_);
+        const MapTally tally = tallyMap(file, map, settings_, needs.skills, needs.tallies, document_, columns_);
         value.records = tally.records;
         if (!tally.valid) {
             const std::string error = wad::invalidTextmapLine(map.name, tally.line);
@@ -69,15 +71,17 @@ private:
     // read again as the document writes them.
     void endDrawnMap(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map,
                      wad::MapValue<MapFigures>& value) {
-        const MapPicture picture = readMapPicture(file, map, settings_.rule);
+        const MapPicture picture = readMapPicture(file, map, settings_.rule, things_);
         value.figures.picture = &picture;
         value.figures.marks = [&](const std::function<void(const ThingMark&)>& mark) {
-            forEachThingMark(file, map, mark);
+            forEachThingMark(file, map, things_, mark);
         };
         document_.endMap(run, value);
     }
 
     const AnalyzerSettings& settings_;
+    const ThingTable& things_;
+    const ThingColumns& columns_;
     KorvaDocument& document_;
 };
 
@@ -115,8 +119,11 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
     std::vector<wad::RunFile> files;
     for (const std::string& file : arguments.files)
         files.push_back({file, makeDisplayName(file), makeDisplayName(file, ".PK3")});
-    const std::unique_ptr<KorvaDocument> document = form.make(out, settings);
-    Analysis analysis(settings, *document);
+    // What the thing types mean, for the whole run.
+    const ThingTable things = doomThingTable();
+    const ThingColumns columns(things);
+    const std::unique_ptr<KorvaDocument> document = form.make(out, settings, things);
+    Analysis analysis(settings, things, columns, *document);
     // Under zdoom, maps are found as the ZDoom family finds them.  With /M,
     // only the chosen map is named, in its heading.
     const wad::WalkPlan plan{

@@ -13,6 +13,7 @@
 #include "map/MapModel.h"
 #include "rules/Rules.h"
 #include "rules/SecretSectors.h"
+#include "rules/ThingTable.h"
 
 namespace korva {
 
@@ -54,11 +55,12 @@ struct MapPicture {
 // been reported by the tally and gives no picture.  Memory grows with the
 // map's geometry (its vertices, sidedefs and lines), as for talmorix /W,
 // not with its things.
-MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule);
+MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
+                          const ThingTable& things);
 
 // Reads the map's things again and hands over the mark of each thing of a
-// counted kind, in record order.
-void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map,
+// kind of the table, in record order.
+void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things,
                       const std::function<void(const ThingMark&)>& mark);
 
 }  // namespace korva

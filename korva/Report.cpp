@@ -83,9 +83,10 @@ void writeCountLine(wad::ReportOutput& out, std::string_view label, int32_t coun
 
 namespace {
 
-// A count line: the kind's label, unless the row has one of its own.
+// A count line: the kind's label in the thing table, unless the row has
+// one of its own.
 struct CountRow {
-    constexpr CountRow(ThingKind k) : kind(k), label(kThingKinds[k].label) {}
+    constexpr CountRow(ThingKind k) : kind(k) {}
     constexpr CountRow(ThingKind k, std::string_view own) : kind(k), label(own) {}
     ThingKind kind;
     std::string_view label;
@@ -168,13 +169,14 @@ constexpr ValueRow kAmmoValues[] = {
     out.endLine();
 }
 
-void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, const SkillFigures& figures) {
+void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, const SkillFigures& figures,
+                      const ThingTable& table) {
     for (const SubBlock& block : blocks) {
         out.line(block.heading);
         for (const CountRow& row : block.rows) {
             // Most counts of a map are 0, and write no line.
             const int32_t count = shownCount(figures.counts, figures.totals, row.kind);
-            if (count > 0) writeCountLine(out, row.label, count);
+            if (count > 0) writeCountLine(out, row.label.empty() ? table.kind(row.kind).label : row.label, count);
         }
         out.endLine();
     }
@@ -184,7 +186,8 @@ void writeCountBlocks(wad::ReportOutput& out, std::span<const SubBlock> blocks, 
 // (runDocument's), each map's heading, its find-item lines and its report.
 class TextDocument final : public KorvaDocument {
 public:
-    TextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) : out_(out), settings_(settings) {}
+    TextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things)
+        : out_(out), settings_(settings), things_(things) {}
 
     MapNeeds needs() const override { return {SkillSet::Report, settings_.showTallies, false}; }
 
@@ -218,7 +221,7 @@ public:
 
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
         if (map.valid()) {
-            writeMapReport(out_, map.figures.skills.front(), settings_);
+            writeMapReport(out_, map.figures.skills.front(), settings_, things_);
             return;
         }
         out_.line(map.error);
@@ -238,13 +241,15 @@ private:
 
     wad::ReportOutput& out_;
     AnalyzerSettings settings_;
+    const ThingTable& things_;
     std::array<char, 32> findHead_{};
     size_t findHeadLength_ = 0;
 };
 
 }  // namespace
 
-void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const AnalyzerSettings& settings) {
+void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const AnalyzerSettings& settings,
+                    const ThingTable& table) {
     const int level = settings.detailLevel;
     const MapTotals& totals = figures.totals;
 
@@ -270,12 +275,13 @@ void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const A
         out.endLine();
     }
 
-    if (level > 3) writeCountBlocks(out, kLevel4Blocks, figures);
-    if (level > 4) writeCountBlocks(out, kLevel5Blocks, figures);
+    if (level > 3) writeCountBlocks(out, kLevel4Blocks, figures, table);
+    if (level > 4) writeCountBlocks(out, kLevel5Blocks, figures, table);
 }
 
-std::unique_ptr<KorvaDocument> makeTextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) {
-    return std::make_unique<TextDocument>(out, settings);
+std::unique_ptr<KorvaDocument> makeTextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                const ThingTable& things) {
+    return std::make_unique<TextDocument>(out, settings, things);
 }
 
 }  // namespace korva

@@ -10,7 +10,7 @@
 #include "korva/Document.h"
 #include "korva/Settings.h"
 #include "korva/Statistics.h"
-#include "rules/ThingKinds.h"
+#include "rules/ThingTable.h"
 
 namespace korva {
 
@@ -23,9 +23,12 @@ std::string formatRatio(double value);
 // label, ":", blanks up to column 24, the count; nothing for a count of 0 or less.
 void writeCountLine(wad::ReportOutput& out, std::string_view label, int32_t count);
 
-// The report of one map for the figures of the report's skill level.
-void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const AnalyzerSettings& settings);
+// The report of one map for the figures of the report's skill level, the
+// kinds named by the table.
+void writeMapReport(wad::ReportOutput& out, const SkillFigures& figures, const AnalyzerSettings& settings,
+                    const ThingTable& table);
 
-std::unique_ptr<KorvaDocument> makeTextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings);
+std::unique_ptr<KorvaDocument> makeTextDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                const ThingTable& things);
 
 }  // namespace korva

@@ -67,24 +67,6 @@ constexpr HealthRow kHealthRows[] = {
     {BlueArmor, 0, 200}, {Megaspheres, 200, 200}, {SoulSpheres, 100, 0}, {BerserkPacks, 100, 0},
 };
 
-struct MonsterRow {
-    ThingKind kind;
-    uint32_t strength;
-};
-
-constexpr MonsterRow kMonsterRows[] = {
-    {Troopers, 2},       {Sergeants, 3},      {Imps, 6},          {SsSoldiers, 5},      {HeavyWeaponDudes, 7},
-    {Demons, 14},        {Spectres, 14},      {LostSouls, 10},    {Cacodemons, 36},     {HellKnights, 50},
-    {BaronsOfHell, 100}, {Arachnotrons, 50},  {ArchViles, 70},    {PainElementals, 40}, {Revenants, 30},
-    {Mancubi, 60},       {Spiderdemons, 300}, {Cyberdemons, 400},
-};
-
-constexpr uint32_t kLostSoulStrength = [] {
-    for (const MonsterRow& row : kMonsterRows)
-        if (row.kind == LostSouls) return row.strength;
-    return 0u;
-}();
-
 constexpr uint32_t kStartupHealth = 100;
 constexpr uint32_t kStartupAmmoDamage = 50;
 
@@ -104,8 +86,8 @@ double ratio(int32_t numerator, int32_t denominator) {
 
 }  // namespace
 
-MapTotals computeMapTotals(const ThingCounts& things, const AnalyzerSettings& settings, int32_t thingCount,
-                           bool doubleAmmo) {
+MapTotals computeMapTotals(const ThingCounts& things, const ThingTable& table, const AnalyzerSettings& settings,
+                           int32_t thingCount, bool doubleAmmo) {
     uint32_t ammo[4] = {};
     for (const AmmoRow& row : kAmmoRows) {
         const uint32_t count = get(things, row.kind);
@@ -133,15 +115,16 @@ MapTotals computeMapTotals(const ThingCounts& things, const AnalyzerSettings& se
     }
 
     uint32_t strength = 0, monsters = 0;
-    for (const MonsterRow& row : kMonsterRows) {
-        strength += get(things, row.kind) * row.strength;
-        monsters += get(things, row.kind);
+    for (const ThingTable::Monster& monster : table.monsters()) {
+        const uint32_t count = get(things, static_cast<ThingKind>(monster.kind));
+        strength += count * monster.hitPoints;
+        monsters += count;
     }
     // Each pain elemental brings its lost souls (the souls widen with zero
     // bits): they count as lost souls.
     const uint32_t souls = settings.painElementalSouls * get(things, PainElementals);
     const uint32_t lostSouls = get(things, LostSouls) + souls;
-    strength += souls * kLostSoulStrength;
+    strength += souls * table.kind(LostSouls).hitPoints;
     monsters += souls;
 
     if (settings.startupHealthAmmo) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "korva/Settings.h"
-#include "rules/ThingKinds.h"
+#include "rules/ThingTable.h"
 
 namespace korva {
 
@@ -23,15 +23,17 @@ struct MapTotals {
     double ammoRatio = 0.0;
 };
 
-// The totals of one tally.  All integer arithmetic wraps modulo 2^32.
+// The totals of one tally.  All integer arithmetic wraps modulo 2^32.  The
+// monsters are the kinds the table marks as monsters, each adding its hit
+// points to the monster strength.
 //
 // doubleAmmo doubles the four ammunition totals after the dropped
 // ammunition is added, as the game does on skills 1 and 5.
 //
 // A ratio over a zero denominator is 0 when its numerator is 0 as well, and
 // otherwise an infinity with the numerator's sign.
-MapTotals computeMapTotals(const ThingCounts& counts, const AnalyzerSettings& settings, int32_t thingCount,
-                           bool doubleAmmo);
+MapTotals computeMapTotals(const ThingCounts& counts, const ThingTable& table, const AnalyzerSettings& settings,
+                           int32_t thingCount, bool doubleAmmo);
 
 // A kind's count as the report and the documents show it: the lost souls
 // with the pain elementals' souls, every other kind as counted.

@@ -57,8 +57,8 @@ constexpr Tally kTallies[] = {
 
 class JsonDocument final : public StructuredDocument {
 public:
-    JsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings)
-        : StructuredDocument(out, settings), json_(out) {}
+    JsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things)
+        : StructuredDocument(out, settings, things), json_(out) {}
 
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
         if (note.kind == wad::FileNote::Kind::Skipped)
@@ -164,9 +164,9 @@ private:
         }
         json_.key("counts");
         json_.beginObject();
-        for (const ThingKindRow& row : kThingKinds) {
-            json_.member(row.name, shownCount(figures.counts, figures.totals, row.kind));
-        }
+        for (size_t kind = 0; kind < kThingKindCount; ++kind)
+            json_.member(things_.kind(kind).name,
+                         shownCount(figures.counts, figures.totals, static_cast<ThingKind>(kind)));
         json_.endObject();
         json_.endObject();
     }
@@ -217,9 +217,9 @@ public:
                 out_.write(",");
                 out_.write(figures.*tally.value);
             }
-            for (const ThingKindRow& row : kThingKinds) {
+            for (size_t kind = 0; kind < kThingKindCount; ++kind) {
                 out_.write(",");
-                out_.write(shownCount(figures.counts, figures.totals, row.kind));
+                out_.write(shownCount(figures.counts, figures.totals, static_cast<ThingKind>(kind)));
             }
             out_.line(",");  // an empty error
         }
@@ -253,7 +253,7 @@ private:
             out_.write(",");
             out_.write(tally.name);
         }
-        for (const ThingKindRow& row : kThingKinds) {
+        for (const KindMeaning& row : things_.kinds()) {
             out_.write(",");
             out_.write(row.name);
         }
@@ -265,12 +265,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<KorvaDocument> makeJsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) {
-    return std::make_unique<JsonDocument>(out, settings);
+std::unique_ptr<KorvaDocument> makeJsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                const ThingTable& things) {
+    return std::make_unique<JsonDocument>(out, settings, things);
 }
 
-std::unique_ptr<KorvaDocument> makeCsvDocument(wad::ReportOutput& out, const AnalyzerSettings& settings) {
-    return std::make_unique<CsvDocument>(out, settings);
+std::unique_ptr<KorvaDocument> makeCsvDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                               const ThingTable& things) {
+    return std::make_unique<CsvDocument>(out, settings, things);
 }
 
 }  // namespace korva

@@ -25,8 +25,8 @@ std::string cellText(std::string_view text, TableStyle style) {
 
 class TableDocument final : public StructuredDocument {
 public:
-    TableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, TableStyle style)
-        : StructuredDocument(out, settings), style_(style) {}
+    TableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things, TableStyle style)
+        : StructuredDocument(out, settings, things), style_(style) {}
 
     void beginMap(const wad::RunFile&, const wad::MapHead&) override { start(); }
 
@@ -102,8 +102,8 @@ private:
 }  // namespace
 
 std::unique_ptr<KorvaDocument> makeTableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
-                                                 TableStyle style) {
-    return std::make_unique<TableDocument>(out, settings, style);
+                                                 const ThingTable& things, TableStyle style) {
+    return std::make_unique<TableDocument>(out, settings, things, style);
 }
 
 }  // namespace korva

@@ -55,6 +55,6 @@ private:
 enum class TableStyle { MediaWiki, Markdown };
 
 std::unique_ptr<KorvaDocument> makeTableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
-                                                 TableStyle style);
+                                                 const ThingTable& things, TableStyle style);
 
 }  // namespace korva

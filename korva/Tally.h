@@ -1,31 +1,28 @@
 // A map's things: the skill and multiplayer filter, and the count of things
-// per kind for each skill level a document asks for, in one pass over the
-// THINGS records or the TEXTMAP, whatever the map's format.
+// per kind of the run's thing table for each skill level a document asks
+// for, in one pass over the THINGS records or the TEXTMAP through the map
+// reader (map/MapReader.h), whatever the map's format.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "container/WadFile.h"
 #include "korva/Settings.h"
 #include "korva/Statistics.h"
 #include "map/MapModel.h"
-#include "map/udmf/Udmf.h"
-#include "rules/ThingKinds.h"
+#include "map/MapReader.h"
+#include "rules/ThingTable.h"
 
 namespace korva {
 
-// DOOM and Hexen flag bits: present on skills 1 and 2, on skill 3, and on
-// skills 4 and 5 (UV and NM).
-inline constexpr uint16_t kFlagEasy = 1;
-inline constexpr uint16_t kFlagMedium = 2;
-inline constexpr uint16_t kFlagUltraViolence = 4;
-// Only in multiplayer games: DOOM sets this bit.
-inline constexpr uint16_t kFlagNetgameOnly = 16;
-// Present in single-player games: a Hexen-format thing without it exists
-// only in multiplayer games.
-inline constexpr uint16_t kHexenFlagSingle = 0x0100;
+// korva's places of failure: a THINGS, SECTORS, LINEDEFS, SIDEDEFS or
+// VERTEXES record cut by the end of the file (the last three for the atlas).
+inline constexpr wad::MapSites kMapSites{wad::programSite(0x0003, 0x0001), wad::programSite(0x0003, 0x0002),
+                                         wad::programSite(0x0003, 0x0003), wad::programSite(0x0003, 0x0004),
+                                         wad::programSite(0x0003, 0x0005)};
 
 // Skill levels as a mask: bit 0 is skill 1 ... bit 4 is skill 5.
 inline constexpr uint8_t kSkillsUltraViolence = 0x18;  // skills 4 and 5
@@ -43,9 +40,10 @@ struct ThingFilter {
 // with /S; /N.
 ThingFilter reportFilter(const AnalyzerSettings& settings);
 
-// Whether the filter counts a binary thing with these flags.  In DOOM and
-// Hexen format, skills 1 and 2 share a flag bit, and so do 4 and 5; a
-// filter of several skills asks for every flag of them.
+// Whether the filter counts a binary thing with these flags, as the
+// format's flag decoder reads them (map/ThingFlags.h): one on a skill of
+// the filter, and unless netgame one of single-player games.  In DOOM and
+// Hexen format, skills 1 and 2 share a flag bit, and so do 4 and 5.
 bool countsBinaryThing(wad::MapFormat format, ThingFilter filter, uint16_t flags);
 
 // The skill levels a document shows: the report's one (reportFilter), or
@@ -61,6 +59,35 @@ struct SkillFigures {
     // sectors, and under zdoom secret things); 0 unless tallied.
     int32_t kills = 0, items = 0, secrets = 0;
 };
+
+// The tally's view of a thing table, made once per run: the column that
+// counts each type (its kind; then, beyond the kinds, the column of no
+// kind, which is thrown away, and one column per role for the types that
+// count only in the tallies), and what each column counts as.  The record
+// loops index it straight.
+class ThingColumns {
+public:
+    explicit ThingColumns(const ThingTable& table);
+    ThingColumns(const ThingColumns&) = delete;
+    ThingColumns& operator=(const ThingColumns&) = delete;
+
+    const ThingTable& table() const { return table_; }
+    // By type, 0 to 65535.
+    const uint8_t* byType() const { return byType_.data(); }
+    // Types above 65535 (UDMF has 32-bit types) have no kind.
+    uint8_t column(uint32_t type) const { return type < byType_.size() ? byType_[type] : kNoKind; }
+    TallyRole role(size_t column) const { return roles_[column]; }
+
+    // Every column, and those that count anything.
+    static constexpr size_t kColumns = 64;
+    static constexpr size_t kUsedColumns = kNoKind + kTallyRoles;
+
+private:
+    const ThingTable& table_;
+    std::vector<uint8_t> byType_;
+    std::array<TallyRole, kColumns> roles_{};
+};
+static_assert(ThingColumns::kUsedColumns <= ThingColumns::kColumns);
 
 // Receives the things of the searched type, in record order.
 class FoundThings {
@@ -79,18 +106,14 @@ struct MapTally {
     std::span<const SkillFigures> figures() const { return std::span(skills).first(skillCount); }
 };
 
-// Reads the map's THINGS records or TEXTMAP once: reports the things of
+// Reads the map's THINGS records or TEXTMAP once, counting its things by
+// the columns' table: reports the things of
 // settings.findItemType (when it is 0 or more) and counts the things of
 // each skill level of the set, with their totals.  Binary records are the
 // lump's size divided by the record size.  With tallies, also the kills,
 // items and secrets under settings.rule; for a binary map the secret
 // sectors come from the first SECTORS lump of its run (none: 0).
 MapTally tallyMap(wad::WadFile& file, const wad::MapDescription& map, const AnalyzerSettings& settings, SkillSet set,
-                  bool tallies, FoundThings& found);
-
-// A UDMF thing's coordinate as the find-item line prints it: an integer as
-// it is, a float truncated toward zero and clamped to the signed 32-bit
-// range, any other value the default 0.
-int32_t thingCoordinate(const wad::UdmfValue& value);
+                  bool tallies, FoundThings& found, const ThingColumns& columns);
 
 }  // namespace korva

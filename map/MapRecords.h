@@ -10,6 +10,7 @@
 
 #include "container/WadFormat.h"
 #include "map/MapModel.h"
+#include "map/ThingFlags.h"
 
 namespace wad {
 
@@ -47,6 +48,7 @@ struct VertexLayout {
 struct MapRecordLayouts {
     MapFormat format;
     ThingLayout things;
+    BinaryFlagBits thingFlags;  // what the flags field of THINGS says
     SectorLayout sectors;
     LinedefLayout linedefs;
     SidedefLayout sidedefs;
@@ -54,8 +56,8 @@ struct MapRecordLayouts {
 };
 
 inline constexpr MapRecordLayouts kMapRecordLayouts[] = {
-    {MapFormat::Doom, {10, 0, 2, 6, 8}, {26, 22}, {14, 0, 2, 10, 12}, {30, 28}, {4, 0, 2}},
-    {MapFormat::Hexen, {20, 2, 4, 10, 12}, {26, 22}, {16, 0, 2, 12, 14}, {30, 28}, {4, 0, 2}},
+    {MapFormat::Doom, {10, 0, 2, 6, 8}, kDoomFlagBits, {26, 22}, {14, 0, 2, 10, 12}, {30, 28}, {4, 0, 2}},
+    {MapFormat::Hexen, {20, 2, 4, 10, 12}, kHexenFlagBits, {26, 22}, {16, 0, 2, 12, 14}, {30, 28}, {4, 0, 2}},
 };
 
 // The layouts of a binary format; UDMF has none (DOOM's are returned).

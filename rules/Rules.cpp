@@ -25,9 +25,6 @@ constexpr NamespaceName kNamespaces[] = {
 
 }  // namespace
 
-const uint16_t kKillTypes[18] = {3004, 9, 64, 66, 67, 65, 3001, 3002, 58, 3005, 3003, 69, 7, 68, 16, 71, 84, 72};
-const uint16_t kItemTypes[9] = {2014, 2015, 2013, 2022, 2023, 2024, 2026, 2045, 83};
-
 std::string_view ruleName(Rule rule) { return kRuleNames[static_cast<size_t>(rule)]; }
 
 std::optional<Rule> ruleNamed(std::string_view value) {
@@ -36,7 +33,9 @@ std::optional<Rule> ruleNamed(std::string_view value) {
     return std::nullopt;
 }
 
-bool isNamespaceKey(std::string_view key) { return wad::sameLowerName(key, "namespace"); }
+UdmfNamespace namespaceOf(const wad::UdmfText& text) {
+    return text.longer ? UdmfNamespace::Other : namespaceNamed(text.text);
+}
 
 UdmfNamespace namespaceNamed(std::string_view text) {
     for (const NamespaceName& entry : kNamespaces)
@@ -56,13 +55,6 @@ bool honoursNocount(Rule rule, UdmfNamespace ns) {
 bool honoursCountsecret(Rule rule, UdmfNamespace ns) {
     return rule == Rule::Zdoom &&
            (ns == UdmfNamespace::Zdoom || ns == UdmfNamespace::ZdoomTranslated || ns == UdmfNamespace::Vavoom);
-}
-
-bool isKillType(uint32_t type, Rule rule) {
-    if (type == kLostSoulType) return rule == Rule::Zdoom;
-    for (const uint16_t kill : kKillTypes)
-        if (type == kill) return true;
-    return false;
 }
 
 }  // namespace secrets

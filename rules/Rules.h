@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "map/MapModel.h"
+#include "map/udmf/Udmf.h"
 
 namespace secrets {
 
@@ -28,8 +29,9 @@ enum class UdmfNamespace : uint8_t { None, Doom, Heretic, Strife, Zdoom, ZdoomTr
 
 UdmfNamespace namespaceNamed(std::string_view text);
 
-// Whether a global assignment's key is "namespace", in any case.
-bool isNamespaceKey(std::string_view key);
+// The namespace of a `namespace` assignment's string (Other for one
+// longer than the reader keeps).
+UdmfNamespace namespaceOf(const wad::UdmfText& text);
 
 // A sector's special as a secret test: special == equal, or any of bits set.
 struct SecretTest {
@@ -70,14 +72,5 @@ bool honoursCountsecret(Rule rule, UdmfNamespace ns);
 
 // Whether things count as secrets at all (type 9046 and countsecret).
 inline bool countsSecretThings(Rule rule) { return rule == Rule::Zdoom; }
-
-// Whether a thing type is a kill (lost souls, 3006, under zdoom only).
-bool isKillType(uint32_t type, Rule rule);
-inline constexpr uint32_t kLostSoulType = 3006;
-inline constexpr uint32_t kSecretThingType = 9046;
-
-// The kill types of every rule, and the item types, as the tables hold them.
-extern const uint16_t kKillTypes[18];
-extern const uint16_t kItemTypes[9];
 
 }  // namespace secrets

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace secrets {
 
@@ -49,15 +50,58 @@ void SectorBounds::setCentres(std::vector<SecretSector>& secrets) const {
     }
 }
 
-void findBinaryCentres(wad::WadFile& file, const wad::MapRun& run, wad::MapFormat format, uint32_t sectorCount,
-                       const GeometrySites& sites, std::vector<SecretSector>& secrets) {
-    if (secrets.empty()) return;
-    SectorBounds bounds(secrets, sectorCount);
-    const bool read = forEachBinaryLine(file, run, format, sites, [&](const MapLine& line) {
-        for (const int64_t sector : {line.front, line.back})
-            if (sector >= 0) bounds.widen(static_cast<uint32_t>(sector), line.x1, line.y1, line.x2, line.y2);
-    });
-    if (read) bounds.setCentres(secrets);
+SecretFinder::SecretFinder(Rule rule, wad::MapFormat format, SectorSeen stream)
+    : rule_(rule),
+      format_(format),
+      stream_(std::move(stream)),
+      known_(format != wad::MapFormat::Udmf || rule != Rule::Zdoom),
+      handed_(known_),
+      test_(secretTest(rule, format)) {}
+
+void SecretFinder::textmapNamespace(const wad::UdmfText& text) { ns_ = namespaceOf(text); }
+
+bool SecretFinder::wantsLines() {
+    decide();
+    return found_ > 0;
+}
+
+void SecretFinder::decide() {
+    if (known_) return;
+    const SecretTest test = secretTest(rule_, format_, ns_);
+    for (size_t s = 0; s < specials_.size(); ++s)
+        if (test(static_cast<uint32_t>(specials_[s])))
+            secrets_.push_back({static_cast<uint32_t>(s), specials_[s], {}, {}});
+    found_ = static_cast<uint32_t>(secrets_.size());
+    specials_ = {};
+    known_ = true;
+    handed_ = false;
+}
+
+bool SecretFinder::widen(const wad::MapLine& line) {
+    if (!bounds_) {
+        // The boxes, made at the first line, once every sector is read.
+        decide();
+        secret_.assign(sectors_, false);
+        for (const SecretSector& s : secrets_)
+            if (s.sector < sectors_) secret_[s.sector] = true;
+        bounds_.emplace(secrets_, sectors_);
+    }
+    bool secret = false;
+    for (const int64_t sector : {line.front, line.back}) {
+        if (sector < 0 || static_cast<uint64_t>(sector) >= secret_.size()) continue;
+        const auto s = static_cast<uint32_t>(sector);
+        bounds_->widen(s, line.x1, line.y1, line.x2, line.y2);
+        secret = secret || secret_[s];
+    }
+    return secret;
+}
+
+std::vector<SecretSector> SecretFinder::finish() {
+    decide();
+    if (bounds_) bounds_->setCentres(secrets_);
+    if (stream_ && !handed_)
+        for (const SecretSector& secret : secrets_) stream_(secret.sector, secret.special);
+    return std::move(secrets_);
 }
 
 }  // namespace secrets

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "container/WadFile.h"
 #include "map/MapModel.h"
+#include "map/MapReader.h"
 #include "map/MapRecords.h"
 #include "platform/Failure.h"
 #include "rules/Rules.h"
@@ -61,22 +64,8 @@ int32_t scanSectors(wad::WadFile& file, const wad::DirectoryEntry& entry, wad::M
     return records;
 }
 
-// Reads every record of the lump in turn, visit(record bytes): records =
-// size / record size, none for a size of 0 or less.  A record cut by the
-// end of the file fails at the site.
-template <typename Visit>
-void forEachRecord(wad::WadFile& file, const wad::DirectoryEntry& entry, size_t size, wad::Site site, Visit visit) {
-    const int32_t records = entry.size / static_cast<int32_t>(size);
-    if (records <= 0) return;
-    file.seek(entry.filePos);
-    const auto total = static_cast<uint32_t>(records);
-    for (uint32_t index = 0; index < total;) {
-        const uint8_t* bytes = nullptr;
-        const size_t run = file.viewRecords(size, total - index, bytes, site);
-        for (size_t r = 0; r < run; ++r, bytes += size) visit(bytes);
-        index += static_cast<uint32_t>(run);
-    }
-}
+// Sees each secret sector as it is read: its number and its special.
+using SectorSeen = std::function<void(uint32_t sector, int32_t special)>;
 
 // A secret sector, with its centre once it is known.
 struct SecretSector {
@@ -106,58 +95,71 @@ private:
     std::vector<Box> boxes_;
 };
 
-// The sites of a cut geometry lump.
-struct GeometrySites {
-    wad::Site linedefs, sidedefs, vertexes;
+// The secret sectors of a map under a rule, read through the map reader
+// (wad::readMap with the sectors and, for the centres, the lines): each
+// sector's special tested as it is read, or, for a TEXTMAP under zdoom,
+// whose test depends on the namespace, once the text is read.  The lines
+// widen the boxes of the secret sectors they face.
+class SecretFinder final : public wad::MapSink {
+public:
+    // With stream, each secret is handed over as it is read, where the
+    // test is known before the end, and not kept; otherwise every secret
+    // is handed over at the end, kept.
+    SecretFinder(Rule rule, wad::MapFormat format, SectorSeen stream = nullptr);
+
+    void sectors(uint32_t first, std::span<const int32_t> specials) override {
+        sectors_ = first + static_cast<uint32_t>(specials.size());
+        if (!known_) {
+            specials_.insert(specials_.end(), specials.begin(), specials.end());
+            return;
+        }
+        // The common test of special 9 alone costs one comparison a sector.
+        const SecretTest test = test_;
+        if (test.bits == 0)
+            take(first, specials, [&](uint32_t special) { return special == test.equal; });
+        else
+            take(first, specials, test);
+    }
+    void textmapNamespace(const wad::UdmfText& text) override;
+    // The lines are read only where there is a secret to place.
+    bool wantsLines() override;
+    void line(const wad::MapLine& line) override { widen(line); }
+    // Widens the boxes of the secret sectors the line faces; whether it faces one.
+    bool widen(const wad::MapLine& line);
+    // The secrets found, with their centres (none where no line faced the
+    // sector); handed to the stream first when it was not handed them yet.
+    std::vector<SecretSector> finish();
+
+private:
+    template <typename Test>
+    void take(uint32_t first, std::span<const int32_t> specials, Test test) {
+        for (size_t s = 0; s < specials.size(); ++s) {
+            if (!test(static_cast<uint32_t>(specials[s]))) continue;
+            const uint32_t sector = first + static_cast<uint32_t>(s);
+            if (stream_)
+                stream_(sector, specials[s]);
+            else
+                secrets_.push_back({sector, specials[s], {}, {}});
+            ++found_;
+        }
+    }
+    // The secrets decided, once every sector is read.
+    void decide();
+
+    Rule rule_;
+    wad::MapFormat format_;
+    SectorSeen stream_;
+    bool known_;       // the test is known (before the end, or decided at it)
+    bool handed_;      // each secret was handed to the stream as it was read
+    SecretTest test_;  // when known
+    UdmfNamespace ns_ = UdmfNamespace::None;
+    uint32_t sectors_ = 0;
+    uint32_t found_ = 0;
+    std::vector<int32_t> specials_;  // every sector's, while the test is not known
+    std::vector<SecretSector> secrets_;
+    std::vector<bool> secret_;  // by sector, once the lines come
+    std::optional<SectorBounds> bounds_;
 };
-
-// A line of a map with both its vertices: its ends, the sector that each
-// side's sidedef names (-1 for no side, a sidedef out of range or one that
-// names no sector) and whether it has a back side at all.
-struct MapLine {
-    double x1, y1, x2, y2;
-    int64_t front, back;
-    bool twoSided;
-};
-
-// Visits each linedef of a binary map's run, the first LINEDEFS, SIDEDEFS
-// and VERTEXES of it, in order, leaving out those with a vertex out of
-// range.  Returns false, having read nothing, without one of the three.
-// Memory grows with the map's vertices and sidedefs while it is read.
-template <typename Visit>
-bool forEachBinaryLine(wad::WadFile& file, const wad::MapRun& run, wad::MapFormat format, const GeometrySites& sites,
-                       Visit visit) {
-    const wad::DirectoryEntry* linedefs = run.find(wad::MapLump::Linedefs);
-    const wad::DirectoryEntry* sidedefs = run.find(wad::MapLump::Sidedefs);
-    const wad::DirectoryEntry* vertexes = run.find(wad::MapLump::Vertexes);
-    if (linedefs == nullptr || sidedefs == nullptr || vertexes == nullptr) return false;
-    const wad::MapRecordLayouts& layouts = wad::recordLayouts(format);
-    std::vector<wad::VertexRecord> vertices;
-    forEachRecord(file, *vertexes, layouts.vertexes.size, sites.vertexes,
-                  [&](const uint8_t* r) { vertices.push_back(wad::decodeVertex(layouts.vertexes, r)); });
-    std::vector<uint16_t> sideSectors;
-    forEachRecord(file, *sidedefs, layouts.sidedefs.size, sites.sidedefs,
-                  [&](const uint8_t* r) { sideSectors.push_back(wad::decodeSidedefSector(layouts.sidedefs, r)); });
-    constexpr uint16_t kNoSidedef = 0xFFFF;
-    const auto sectorOf = [&](uint16_t side) -> int64_t {
-        return side == kNoSidedef || side >= sideSectors.size() ? -1 : sideSectors[side];
-    };
-    forEachRecord(file, *linedefs, layouts.linedefs.size, sites.linedefs, [&](const uint8_t* r) {
-        const wad::LinedefRecord line = wad::decodeLinedef(layouts.linedefs, r);
-        if (line.v1 >= vertices.size() || line.v2 >= vertices.size()) return;
-        const wad::VertexRecord a = vertices[line.v1], b = vertices[line.v2];
-        visit(MapLine{static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
-                      static_cast<double>(b.y), sectorOf(line.front), sectorOf(line.back), line.back != kNoSidedef});
-    });
-    return true;
-}
-
-// The centres of the secret sectors of a binary map, from the first
-// LINEDEFS, SIDEDEFS and VERTEXES of its run; without one of them, every
-// centre stays unknown.  Memory grows with the map's vertices and sidedefs
-// while it is read.
-void findBinaryCentres(wad::WadFile& file, const wad::MapRun& run, wad::MapFormat format, uint32_t sectorCount,
-                       const GeometrySites& sites, std::vector<SecretSector>& secrets);
 
 // A centre coordinate: (min + max) / 2 in double precision, truncated
 // toward zero and clamped to the signed 32-bit range.

@@ -14,22 +14,21 @@
 #include "frame/Version.h"
 #include "frame/WalkLines.h"
 #include "map/DirectoryWalker.h"
-#include "map/MapRecords.h"
+#include "map/MapReader.h"
 #include "map/udmf/Udmf.h"
 #include "platform/Ascii.h"
 #include "rules/Rules.h"
 #include "rules/SecretSectors.h"
-#include "rules/TextmapMap.h"
 
 namespace talmorix {
 
 namespace {
 
 // talmorix's places of failure: a SECTORS, LINEDEFS, SIDEDEFS or VERTEXES
-// record cut by the end of the file.
+// record cut by the end of the file (talmorix reads no things).
 constexpr wad::Site kSectorsRecord = wad::programSite(0x0004, 0x0001);
-constexpr secrets::GeometrySites kGeometrySites{wad::programSite(0x0004, 0x0002), wad::programSite(0x0004, 0x0003),
-                                                wad::programSite(0x0004, 0x0004)};
+constexpr wad::MapSites kMapSites{wad::Site{}, kSectorsRecord, wad::programSite(0x0004, 0x0002),
+                                  wad::programSite(0x0004, 0x0003), wad::programSite(0x0004, 0x0004)};
 
 constexpr const char* kUsage[] = {
     "Usage: TALMORIX <wadname> [switches]",
@@ -77,38 +76,18 @@ struct MapSecrets {
 // stream as it is read instead of being gathered.
 MapSecrets readMapSecrets(wad::WadFile& file, const wad::MapDescription& map, const Settings& settings, bool centres,
                           const secrets::SectorSeen& stream) {
+    secrets::SecretFinder finder(settings.rule, map.format, stream);
+    wad::MapParts parts;
+    parts.handled = wad::MapLump::Sectors;
+    parts.sectors = true;
+    parts.lines = centres;
+    const wad::MapRead read = wad::readMap(file, map, parts, kMapSites, finder);
     MapSecrets result;
-    if (map.format != wad::MapFormat::Udmf) {
-        const secrets::SecretTest test = secrets::secretTest(settings.rule, map.format);
-        result.sectors = secrets::scanSectors(file, map.entry, map.format, test, kSectorsRecord,
-                                              [&](uint32_t sector, uint16_t special) {
-                                                  if (stream)
-                                                      stream(sector, special);
-                                                  else
-                                                      result.secrets.push_back({sector, special, {}, {}});
-                                              });
-        if (centres)
-            secrets::findBinaryCentres(file, map.run, map.format, static_cast<uint32_t>(std::max(result.sectors, 0)),
-                                       kGeometrySites, result.secrets);
-        return result;
-    }
-    // The zdoom rule's test depends on the namespace, known at the end.
-    const bool streamed = stream && settings.rule != secrets::Rule::Zdoom;
-    const secrets::SecretTest test = secrets::secretTest(settings.rule, wad::MapFormat::Udmf);
-    const secrets::TextmapSectors textmap =
-        secrets::readTextmapSectors(file, map.entry, !streamed, centres, [&](uint32_t sector, int32_t special) {
-            if (streamed && test(static_cast<uint32_t>(special))) stream(sector, special);
-        });
-    result.sectors = static_cast<int32_t>(textmap.sectors);
-    if (!streamed) {
-        result.secrets = secrets::textmapSecrets(textmap, settings.rule);
-        if (centres) secrets::findTextmapCentres(textmap, result.secrets);
-        if (stream)
-            for (const secrets::SecretSector& secret : result.secrets) stream(secret.sector, secret.special);
-    }
-    if (!textmap.result.valid) {
+    result.sectors = read.sectors;
+    result.secrets = finder.finish();
+    if (!read.text.valid) {
         result.valid = false;
-        result.error = wad::invalidTextmapLine(map.name, textmap.result.line);
+        result.error = wad::invalidTextmapLine(map.name, read.text.line);
     }
     return result;
 }

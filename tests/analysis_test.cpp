@@ -17,6 +17,16 @@ using namespace wadtest;
 
 namespace {
 
+const ThingTable& doomTable() {
+    static const ThingTable table = doomThingTable();
+    return table;
+}
+
+const ThingColumns& doomColumns() {
+    static const ThingColumns columns(doomTable());
+    return columns;
+}
+
 // ---- statistics ----
 
 // The totals that a case expects, by name.
@@ -58,7 +68,7 @@ TEST_P(StatisticsTest, DerivesTheTotals) {
     for (auto [kind, count] : c.counts) counts[kind] = count;
     AnalyzerSettings settings;
     c.settings(settings);
-    const MapTotals stats = computeMapTotals(counts, settings, 42, false);
+    const MapTotals stats = computeMapTotals(counts, doomTable(), settings, 42, false);
     EXPECT_EQ(stats.thingCount, 42);
     for (auto [m, value] : c.slots) EXPECT_EQ(measure(stats, m), value) << "measure " << int(m);
     EXPECT_EQ(stats.monsterCount, c.monsterCount);
@@ -225,7 +235,7 @@ TEST(Statistics, ANegativeStrengthOverZeroIsMinusInfinity) {
     counts[Cyberdemons] = 5370000;
     AnalyzerSettings settings;
     settings.startupHealthAmmo = false;
-    const MapTotals stats = computeMapTotals(counts, settings, 0, false);
+    const MapTotals stats = computeMapTotals(counts, doomTable(), settings, 0, false);
     EXPECT_EQ(stats.healthRatio, -kInfinity);
     EXPECT_EQ(formatRatio(stats.healthRatio), "-infinite");
 }
@@ -235,9 +245,9 @@ TEST(Statistics, TheStartupStepLeavesTheAmmoTotalsAlone) {
     counts[BulletBoxes] = 1;
     counts[FourShells] = 2;
     AnalyzerSettings settings;
-    const MapTotals on = computeMapTotals(counts, settings, 0, false);
+    const MapTotals on = computeMapTotals(counts, doomTable(), settings, 0, false);
     settings.startupHealthAmmo = false;
-    const MapTotals off = computeMapTotals(counts, settings, 0, false);
+    const MapTotals off = computeMapTotals(counts, doomTable(), settings, 0, false);
     for (Measure m : {TotalBullets, TotalShells, TotalRockets, TotalCells}) EXPECT_EQ(measure(on, m), measure(off, m));
     EXPECT_EQ(on.health, off.health + 100);
     EXPECT_EQ(on.ammoDamage, off.ammoDamage + 50);
@@ -287,10 +297,10 @@ TEST_P(CoefficientTest, OneThingAloneGivesItsExactTotals) {
     const CoefficientCase& c = GetParam();
     const AnalyzerSettings settings;
     ThingCounts counts{};
-    const auto kind = kindOfThingType(c.type);
+    const auto kind = doomTable().kindOf(c.type);
     ASSERT_NE(kind, kNoKind);
     counts[kind] = 1;
-    const MapTotals totals = computeMapTotals(counts, settings, 1, false);
+    const MapTotals totals = computeMapTotals(counts, doomTable(), settings, 1, false);
     EXPECT_EQ(totals.bullets, c.bullets);
     EXPECT_EQ(totals.shells, c.shells);
     EXPECT_EQ(totals.rockets, c.rockets);
@@ -415,10 +425,10 @@ struct TallyRun {
         map.entry.filePos = 12;
         map.entry.size = size.value_or(static_cast<int32_t>(lump.size()));
         wad::ReportOutput out(fs);
-        const auto document = makeTextDocument(out, settings);
+        const auto document = makeTextDocument(out, settings, doomTable());
         document->beginMap({"f.wad", "F.WAD", "F.PK3"}, {map.name, {}, map.format, map.archiveEntry});
         try {
-            const MapTally tally = tallyMap(file, map, settings, SkillSet::Report, false, *document);
+            const MapTally tally = tallyMap(file, map, settings, SkillSet::Report, false, *document, doomColumns());
             thingCount = tally.records;
             table = tally.skills[0].counts;
             out.finish();
@@ -471,14 +481,14 @@ TEST(Tally, EachCountedTypeFillsItsOwnSlot) {
         for (size_t n = 0; n <= i; ++n) things.push_back({0, 0, 0, types[i].first, 7});
     const TallyRun run(thingsLump(things), AnalyzerSettings{});
     for (size_t i = 0; i < types.size(); ++i) {
-        EXPECT_EQ(kindOfThingType(types[i].first), static_cast<uint8_t>(types[i].second));
+        EXPECT_EQ(doomTable().kindOf(types[i].first), static_cast<uint8_t>(types[i].second));
         EXPECT_EQ(run.table[types[i].second], static_cast<int32_t>(i + 1)) << "type " << types[i].first;
-        EXPECT_EQ(kThingKinds[types[i].second].type, types[i].first);
+        EXPECT_EQ(doomTable().find(types[i].first)->kind, static_cast<uint8_t>(types[i].second));
     }
-    EXPECT_EQ(kindOfThingType(1), kNoKind);
-    EXPECT_EQ(kindOfThingType(0), kNoKind);
-    EXPECT_EQ(kindOfThingType(65535), kNoKind);
-    EXPECT_EQ(kindOfThingType(65536 + 3001), kNoKind);
+    EXPECT_EQ(doomTable().kindOf(1), kNoKind);
+    EXPECT_EQ(doomTable().kindOf(0), kNoKind);
+    EXPECT_EQ(doomTable().kindOf(65535), kNoKind);
+    EXPECT_EQ(doomTable().kindOf(65536 + 3001), kNoKind);
 }
 
 // Each counted type alone, with its flags: under the default settings a
@@ -585,13 +595,13 @@ TEST(Tally, NothingCarriesOverToTheNextLump) {
     wad::WadFile file(std::move(input));
     wad::ReportOutput out(fs);
     AnalyzerSettings settings;
-    const auto document = makeTextDocument(out, settings);
+    const auto document = makeTextDocument(out, settings, doomTable());
     wad::MapDescription map;
     map.entry = {0, 20, {}};
-    const MapTally first = tallyMap(file, map, settings, SkillSet::Report, false, *document);
+    const MapTally first = tallyMap(file, map, settings, SkillSet::Report, false, *document, doomColumns());
     EXPECT_EQ(first.skills[0].counts[Imps], 2);
     map.entry = {20, 10, {}};
-    const MapTally again = tallyMap(file, map, settings, SkillSet::Report, false, *document);
+    const MapTally again = tallyMap(file, map, settings, SkillSet::Report, false, *document, doomColumns());
     EXPECT_EQ(again.skills[0].counts[Imps], 0);
     EXPECT_EQ(again.skills[0].counts[Sergeants], 1);
     EXPECT_EQ(again.skills[0].totals.health, 100);

@@ -92,15 +92,14 @@ TEST(Tallies, SecretSectorsAndSecretThings) {
 // Every kill type, the lost soul under zdoom only, every item type, and
 // none of a few others.
 TEST(Tallies, TheTypeLists) {
-    for (const uint16_t type : secrets::kKillTypes) {
+    for (const uint16_t type : {3004, 9, 64, 66, 67, 65, 3001, 3002, 58, 3005, 3003, 69, 7, 68, 16, 71, 84, 72}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(tallies(doomThings({{0, 0, 0, type, 7}}), "doom"), (Tallied{1, 0, 0}));
-        EXPECT_TRUE(secrets::isKillType(type, secrets::Rule::Doom));
     }
     EXPECT_EQ(tallies(doomThings({{0, 0, 0, 3006, 7}}), "doom"), (Tallied{0, 0, 0}));
     EXPECT_EQ(tallies(doomThings({{0, 0, 0, 3006, 7}}), "boom"), (Tallied{0, 0, 0}));
     EXPECT_EQ(tallies(doomThings({{0, 0, 0, 3006, 7}}), "zdoom"), (Tallied{1, 0, 0}));
-    for (const uint16_t type : secrets::kItemTypes) {
+    for (const uint16_t type : {2014, 2015, 2013, 2022, 2023, 2024, 2026, 2045, 83}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(tallies(doomThings({{0, 0, 0, type, 7}}), "zdoom"), (Tallied{0, 1, 0}));
     }
