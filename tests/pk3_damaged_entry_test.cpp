@@ -289,6 +289,21 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadCase{"notAWad", ZipEntry{"x.wad", Bytes(40, 'z'), 0, 0, kWrongCrc}, {"it is not a WAD file", kDamaged}}),
     [](const testing::TestParamInfo<UnreadCase>& info) { return info.param.label; });
 
+// A damaged entry none of whose maps /M chooses is listed as skipped; the
+// chosen map of a damaged entry is marked.
+TEST(DamagedEntry, OneWhoseMapsAreNotChosenIsListedAsSkipped) {
+    const Bytes pk3 = archive({"stored", 0, 8}, false);
+    const json other = json::parse(run(korva::runKorva, "m.pk3", pk3, {"/Ojson", "/MMAP05"}).out);
+    ASSERT_EQ(other["maps"].size(), 1u);
+    EXPECT_FALSE(other["maps"][0].contains("error"));
+    EXPECT_EQ(other["skipped"], json::parse(R"([{"entry":"maps/map02.wad","reason":"the data is damaged"},
+                                                {"entry":"two.wad","reason":"the data is damaged"}])"));
+    const json chosen = json::parse(run(korva::runKorva, "m.pk3", pk3, {"/Ojson", "/MMAP04"}).out);
+    ASSERT_EQ(chosen["maps"].size(), 1u);
+    EXPECT_EQ(chosen["maps"][0]["error"], kDamaged);
+    EXPECT_EQ(chosen["skipped"], json::parse(R"([{"entry":"maps/map02.wad","reason":"the data is damaged"}])"));
+}
+
 // A failure while an entry is read leaves what the entry gave before it in
 // the document, as it was written before the damage was known.
 TEST(DamagedEntry, AFailureAfterAnEntryKeepsItsMaps) {
