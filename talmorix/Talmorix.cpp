@@ -313,29 +313,27 @@ public:
 
     void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
     // The rows of a PK3 entry's maps are held until the entry ends.
-    void endMap(const wad::RunFile& file, const wad::MapValue<SecretFigures>& map) override {
-        HeldSecrets held = HeldSecrets::of(map);
-        held.name = wad::csvField(file.shownName());
-        held.name += ',';
-        held.name += wad::csvField(map.head.name);
-        if (file.archive) {
-            held.name += ',';
-            held.name += wad::csvField(map.head.entry);
-        }
-        held.name += ',';
-        held.name += wad::formatName(map.head.format);
-        held_.map(map.head.entry, std::move(held));
+    void endMap(const wad::RunFile&, const wad::MapValue<SecretFigures>& map) override {
+        held_.map(map.head.entry, HeldSecrets::of(map));
     }
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override { held_.note(note); }
     void endWalk(const wad::RunFile&, int) override { held_.end(); }
     void endFile(const wad::RunFile& file) override { start(file); }
 
 private:
-    // The rows of a map, name holding its first fields: a damaged entry's
-    // carry the error, and a damaged map without a secret gets a row of
-    // its own for it, as an invalid TEXTMAP does.
+    // The rows of a map: a damaged entry's carry the error, and a damaged
+    // map without a secret gets a row of its own for it, as an invalid
+    // TEXTMAP does.
     void writeHeld(const HeldSecrets& map, bool damaged) {
-        const std::string& head = map.name;
+        std::string head = wadField_;
+        head += ',';
+        head += wad::csvField(map.name);
+        if (archive_) {
+            head += ',';
+            head += wad::csvField(map.entry);
+        }
+        head += ',';
+        head += wad::formatName(map.format);
         const std::string rowError = damaged ? wad::csvField(wad::kDamagedData) : std::string();
         for (const secrets::SecretSector& secret : map.secrets) {
             out_.write(head);
@@ -361,12 +359,16 @@ private:
     void start(const wad::RunFile& file) {
         if (started_) return;
         started_ = true;
+        wadField_ = wad::csvField(file.shownName());
+        archive_ = file.archive;
         out_.line(file.archive ? "wad,map,entry,format,sector,special,x,y,error"
                                : "wad,map,format,sector,special,x,y,error");
     }
 
     wad::EntryMaps<HeldSecrets> held_{[this](const HeldSecrets& held, bool damaged) { writeHeld(held, damaged); }};
     bool started_ = false;
+    std::string wadField_;  // the file's name as the rows' first field
+    bool archive_ = false;  // the rows name the entry
 };
 
 using MakeFinder = std::unique_ptr<SecretsDocument> (*)(wad::ReportOutput& out, const Settings& settings);
