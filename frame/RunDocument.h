@@ -130,9 +130,9 @@ inline constexpr std::string_view kDamagedData = "the data is damaged";
 // after the maps it gave, so the document holds them (as Held, its own
 // copy of what it writes of a map) until the entry ends: at a map of
 // another entry, at the next note but a map marker, or at the end of the
-// walk.  A map
-// outside a PK3 goes out at once.  Memory grows with one entry's maps.
-// Each map goes out as write(held, damaged), in the order of the walk.
+// walk.  A map outside a PK3 goes out at once.  Memory grows with one
+// entry's maps.  Each map goes out as write(held, damaged), in the order
+// of the walk.
 template <typename Held>
 class EntryMaps {
 public:
