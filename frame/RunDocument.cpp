@@ -1,6 +1,7 @@
 #include "frame/RunDocument.h"
 
 #include "frame/WalkLines.h"
+#include "platform/Failure.h"
 
 namespace wad {
 
@@ -68,7 +69,17 @@ bool runDocument(FileSystem& fileSystem, ReportOutput& out, const WalkPlan& plan
         FileWalk events(out, plan, file, document, reader);
         for (int walk = 1; walk <= document.walks(); ++walk) {
             document.beginWalk(file, walk);
-            if (!walker.run(file.argument, plan.handledLump, events, plan.markers)) return false;
+            bool wad = false;
+            try {
+                wad = walker.run(file.argument, plan.handledLump, events, plan.markers);
+            } catch (const RuntimeError&) {
+                // What the document holds goes out before the failure line,
+                // which the program's entry writes.
+                document.endWalk(file, walk);
+                throw;
+            }
+            if (!wad) return false;
+            document.endWalk(file, walk);
         }
         document.endFile(file);
     }

@@ -5,8 +5,8 @@
 //
 //   beginRun
 //     beginFile
-//       beginWalk(1)  fileNote ...  beginMap  endMap  fileNote ...  beginMap  endMap ...
-//       beginWalk(2)  ...
+//       beginWalk(1)  fileNote ...  beginMap  endMap  fileNote ...  beginMap  endMap ...  endWalk(1)
+//       beginWalk(2)  ...  endWalk(2)
 //     endFile
 //     ...
 //   endRun
@@ -17,9 +17,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "container/WadFile.h"
 #include "container/WadFormat.h"
@@ -54,7 +57,7 @@ struct FileNote {
         MapMarker,   // a map marker: name; the maps after it carry the name
         Archive,     // the file is a PK3 with count entries
         Skipped,     // the PK3 entry name is not read, for reason
-        Damaged,     // the data of the PK3 entry name is damaged
+        Damaged,     // the data of the PK3 entry name is damaged: after the maps it gave (EntryMaps)
     };
     Kind kind;
     std::string_view name;
@@ -99,6 +102,10 @@ public:
     virtual void beginFile(const RunFile& /*file*/) {}
     virtual void beginWalk(const RunFile& /*file*/, int /*walk*/) {}
     virtual void fileNote(const RunFile& /*file*/, const FileNote& /*note*/) {}
+    // After each walk, and after one that a failure cuts short (the failure
+    // goes on after it), so that what the document holds goes out before
+    // the failure line.
+    virtual void endWalk(const RunFile& /*file*/, int /*walk*/) {}
     // After the file's last walk.
     virtual void endFile(const RunFile& file) = 0;
     virtual void endRun() {}
@@ -112,6 +119,65 @@ class MapDocument : public RunDocument {
 public:
     virtual void beginMap(const RunFile& file, const MapHead& map) = 0;
     virtual void endMap(const RunFile& file, const MapValue<Figures>& map) = 0;
+};
+
+// The text of a map whose PK3 entry is damaged, in the documents that have
+// a place for an error.
+inline constexpr std::string_view kDamagedData = "the data is damaged";
+
+// The maps of the PK3 entry being read, for a document that marks the maps
+// of a damaged entry: the walk notes that an entry's data is damaged only
+// after the maps it gave, so the document holds them (as Held, its own
+// copy of what it writes of a map) until the entry ends: at a map of
+// another entry, at the next note but a map marker, or at the end of the
+// walk.  A map outside a PK3 goes out at once.  Memory grows with one
+// entry's maps.  Each map goes out as write(held, damaged), in the order
+// of the walk.
+template <typename Held>
+class EntryMaps {
+public:
+    using Write = std::function<void(const Held& held, bool damaged)>;
+
+    explicit EntryMaps(Write write) : write_(std::move(write)) {}
+
+    // A map of the PK3 entry `entry` (empty outside a PK3): the maps held
+    // of another entry go out first, whole.
+    void map(std::string_view entry, Held held) {
+        if (!held_.empty() && entry != entry_) release(false);
+        if (entry.empty()) {
+            write_(held, false);
+            return;
+        }
+        if (held_.empty()) entry_.assign(entry);
+        held_.push_back(std::move(held));
+    }
+    // The map held last, for a document that holds a map as it is read.
+    Held& last() { return held_.back(); }
+
+    // At a note of the walk other than a map marker (an entry may hold
+    // several maps): the held maps go out, damaged when the note is the
+    // Damaged note of their entry.  Returns whether it was: the damage is
+    // then shown on its maps, and the note is theirs.
+    bool note(const FileNote& note) {
+        if (held_.empty() || note.kind == FileNote::Kind::MapMarker) return false;
+        const bool damaged = note.kind == FileNote::Kind::Damaged && note.name == entry_;
+        release(damaged);
+        return damaged;
+    }
+    // At the end of a walk: the held maps go out, whole.
+    void end() {
+        if (!held_.empty()) release(false);
+    }
+
+private:
+    void release(bool damaged) {
+        for (const Held& held : held_) write_(held, damaged);
+        held_.clear();
+    }
+
+    Write write_;
+    std::string entry_;
+    std::vector<Held> held_;
 };
 
 // A program's reading of each handled lump, which gives its document the

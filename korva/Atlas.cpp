@@ -163,14 +163,16 @@ public:
     MapNeeds needs() const override { return {SkillSet::EverySkill, true, !summary_}; }
     int walks() const override { return 2; }
     void beginWalk(const wad::RunFile& file, int walk) override {
+        mapNumber_ = 0;
         if (walk == 1) return;
         start(file);
         endSummary();
         summary_ = false;
         ids_.clear();
     }
+    // A damaged entry whose maps were read marks them: its note is theirs.
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
-        if (!summary_) return;
+        if (!summary_ || held_.note(note)) return;
         if (note.kind == wad::FileNote::Kind::Skipped)
             notes_.push_back(joined("Skipped ", note.name, ": ", note.reason, "."));
         else if (note.kind == wad::FileNote::Kind::Damaged)
@@ -181,11 +183,15 @@ public:
 
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
         const std::string id = ids_.next(map.head.name);
+        const uint64_t number = mapNumber_++;
         if (summary_) {
-            writeSummaryRow(id, map);
+            held_.map(map.head.entry, summaryRow(number, id, map));
             return;
         }
-        beginSection(id, map);
+        // The first walk found out which maps are damaged.
+        const bool damaged = nextDamaged_ < damagedMaps_.size() && damagedMaps_[nextDamaged_] == number;
+        if (damaged) ++nextDamaged_;
+        beginSection(id, map, damaged);
         if (!map.valid()) {
             out_.line(joined("<p class=\"error\">", wad::htmlEscaped(map.error), "</p>"));
         } else {
@@ -200,6 +206,8 @@ public:
         }
         out_.line("</section>");
     }
+
+    void endWalk(const wad::RunFile&, int) override { held_.end(); }
 
     void endFile(const wad::RunFile& file) override {
         start(file);
@@ -265,18 +273,36 @@ private:
     }
 
     // A summary row: the map, linking to its section, its format, and its
-    // figures or, for a TEXTMAP that is not valid UDMF, its message.
-    void writeSummaryRow(const std::string& id, const wad::MapValue<MapFigures>& map) {
-        std::string line = joined("<tr><td class=\"text\"><a href=\"#", id, "\">", mapTitle(map.head),
-                                  "</a></td><td class=\"text\">", wad::formatName(map.head.format), "</td>");
+    // figures or, for a TEXTMAP that is not valid UDMF, its message.  The
+    // rows of a PK3 entry's maps are held until the entry ends; a damaged
+    // entry's are marked.
+    struct SummaryRow {
+        uint64_t number;    // of the map in the walk
+        std::string link;   // the map's cell up to the end of its link
+        std::string cells;  // the format's cell and the figures'
+    };
+
+    SummaryRow summaryRow(uint64_t number, const std::string& id, const wad::MapValue<MapFigures>& map) {
+        SummaryRow row{number, joined("<td class=\"text\"><a href=\"#", id, "\">", mapTitle(map.head), "</a>"),
+                       joined("</td><td class=\"text\">", wad::formatName(map.head.format), "</td>")};
         if (map.valid()) {
             for (const int32_t value : totals_.add(map.figures.skills))
-                line.append("<td>").append(std::to_string(value)).append("</td>");
+                row.cells.append("<td>").append(std::to_string(value)).append("</td>");
         } else {
-            line.append(joined("<td class=\"text\" colspan=\"", std::to_string(std::size(kTableColumns)), "\">",
-                               wad::htmlEscaped(map.error), "</td>"));
+            row.cells.append(joined("<td class=\"text\" colspan=\"", std::to_string(std::size(kTableColumns)), "\">",
+                                    wad::htmlEscaped(map.error), "</td>"));
         }
-        out_.line(line.append("</tr>"));
+        return row;
+    }
+
+    void writeHeld(const SummaryRow& row, bool damaged) {
+        if (!damaged) {
+            out_.line(joined("<tr>", row.link, row.cells, "</tr>"));
+            return;
+        }
+        damagedMaps_.push_back(row.number);
+        out_.line(joined("<tr class=\"damaged\">", row.link, " <strong class=\"damaged\">", wad::kDamagedData,
+                         "</strong>", row.cells, "</tr>"));
     }
 
     void endSummary() {
@@ -295,9 +321,13 @@ private:
         notes_.clear();
     }
 
-    void beginSection(const std::string& id, const wad::MapValue<MapFigures>& map) {
-        out_.line(joined("<section class=\"map\" id=\"", id, "\">"));
+    void beginSection(const std::string& id, const wad::MapValue<MapFigures>& map, bool damaged) {
+        out_.line(joined("<section class=\"map", damaged ? " damaged" : "", "\" id=\"", id, "\">"));
         out_.line(joined("<h2>", mapTitle(map.head), "</h2>"));
+        if (damaged)
+            out_.line(joined("<p class=\"damaged\"><strong>The data is damaged</strong> (",
+                             wad::htmlEscaped(map.head.entry),
+                             "): the figures and the picture are read from it as it is.</p>"));
         out_.line(joined("<p class=\"about\">", wad::formatName(map.head.format), " format, ",
                          std::to_string(map.records), map.records == 1 ? " thing" : " things", "</p>"));
     }
@@ -420,7 +450,11 @@ private:
     size_t pickers_ = 0;
     SectionIds ids_;
     TableTotals totals_;
-    std::vector<std::string> notes_;  // the skipped and damaged entries of a PK3
+    std::vector<std::string> notes_;  // the skipped and damaged entries of a PK3 whose maps are not shown
+    wad::EntryMaps<SummaryRow> held_{[this](const SummaryRow& held, bool damaged) { writeHeld(held, damaged); }};
+    uint64_t mapNumber_ = 0;             // the maps of the walk so far
+    std::vector<uint64_t> damagedMaps_;  // the numbers of the maps of damaged entries, in order
+    size_t nextDamaged_ = 0;             // the first of them not yet drawn
 };
 
 }  // namespace

@@ -61,48 +61,45 @@ public:
         : StructuredDocument(out, settings, things), json_(out) {}
 
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
+        if (held_.note(note)) return;
         if (note.kind == wad::FileNote::Kind::Skipped)
             skipped_.skipped(std::string(note.name), std::string(note.reason));
         else if (note.kind == wad::FileNote::Kind::Damaged)
             skipped_.damaged(std::string(note.name));
     }
 
+    // A map outside a PK3 is written as it is read; one of a PK3 entry is
+    // held until the entry ends.
     void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
         start(file);
-        json_.beginObject();
-        json_.key("map");
-        json_.string(map.name);
-        if (!map.entry.empty()) {
-            json_.key("entry");
-            json_.string(map.entry);
-        }
-        json_.key("format");
-        json_.string(wad::formatName(map.format));
-        json_.key("found");
-        json_.beginArray();
+        holding_ = !map.entry.empty();
+        if (holding_)
+            held_.map(map.entry, HeldMap{std::string(map.name), std::string(map.entry), map.format, {}, 0, {}, {}});
+        else
+            writeHead(map.name, map.entry, map.format);
     }
 
     void found(uint32_t index, int32_t x, int32_t y) override {
-        json_.beginObject();
-        json_.member("index", static_cast<int32_t>(index));
-        json_.member("x", x);
-        json_.member("y", y);
-        json_.endObject();
+        if (holding_) {
+            held_.last().found.push_back({index, x, y});
+            return;
+        }
+        writeFound({index, x, y});
     }
 
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
-        json_.endArray();
-        json_.member("records", map.records);
-        if (!map.valid()) {
-            json_.key("error");
-            json_.string(map.error);
+        if (holding_) {
+            HeldMap& held = held_.last();
+            held.complete = true;
+            held.records = map.records;
+            held.error = map.error;
+            held.skills.assign(map.figures.skills.begin(), map.figures.skills.end());
+            return;
         }
-        json_.key("skills");
-        json_.beginArray();
-        for (const SkillFigures& figures : map.figures.skills) writeSkill(figures);
-        json_.endArray();
-        json_.endObject();
+        writeTail(map.records, map.error, map.figures.skills);
     }
+
+    void endWalk(const wad::RunFile&, int) override { held_.end(); }
 
     void endFile(const wad::RunFile& file) override {
         start(file);
@@ -112,6 +109,66 @@ public:
     }
 
 private:
+    struct Found {
+        uint32_t index;
+        int32_t x, y;
+    };
+    // A map of a PK3 entry, as it was read.
+    struct HeldMap {
+        std::string name, entry;
+        wad::MapFormat format;
+        std::vector<Found> found;
+        int32_t records;
+        std::string error;
+        std::vector<SkillFigures> skills;
+        bool complete = false;  // its endMap came: a failure cuts the map being read short
+    };
+
+    // Writes a held map; a damaged one keeps its figures and gains the error.
+    void writeHeld(const HeldMap& map, bool damaged) {
+        writeHead(map.name, map.entry, map.format);
+        for (const Found& thing : map.found) writeFound(thing);
+        if (map.complete) writeTail(map.records, damaged ? wad::kDamagedData : std::string_view(map.error), map.skills);
+    }
+
+    void writeHead(std::string_view name, std::string_view entry, wad::MapFormat format) {
+        json_.beginObject();
+        json_.key("map");
+        json_.string(name);
+        if (!entry.empty()) {
+            json_.key("entry");
+            json_.string(entry);
+        }
+        json_.key("format");
+        json_.string(wad::formatName(format));
+        json_.key("found");
+        json_.beginArray();
+    }
+
+    void writeFound(const Found& thing) {
+        json_.beginObject();
+        json_.member("index", static_cast<int32_t>(thing.index));
+        json_.member("x", thing.x);
+        json_.member("y", thing.y);
+        json_.endObject();
+    }
+
+    // A map's error: an invalid TEXTMAP's message (with no skills), or the
+    // damage of its entry's data.
+    void writeTail(int32_t records, std::string_view error, std::span<const SkillFigures> skills) {
+        json_.endArray();
+        json_.member("records", records);
+        if (!error.empty()) {
+            json_.key("error");
+            json_.string(error);
+        }
+        json_.key("skills");
+        json_.beginArray();
+        for (const SkillFigures& figures : skills) writeSkill(figures);
+        json_.endArray();
+        json_.endObject();
+    }
+
     void start(const wad::RunFile& file) {
         if (started_) return;
         started_ = true;
@@ -173,6 +230,8 @@ private:
 
     wad::JsonWriter json_;
     wad::SkippedEntries skipped_;
+    wad::EntryMaps<HeldMap> held_{[this](const HeldMap& held, bool damaged) { writeHeld(held, damaged); }};
+    bool holding_ = false;  // the map being read is held
     bool started_ = false;
 };
 
@@ -183,7 +242,9 @@ public:
     void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
 
     // A PK3's rows name the entry after the map; skipped entries have none,
-    // nor have the things found (the table has no place for them).
+    // nor have the things found (the table has no place for them).  The
+    // rows of a PK3 entry's maps are held until the entry ends: those of a
+    // damaged entry carry the damage as their error.
     void endMap(const wad::RunFile& file, const wad::MapValue<MapFigures>& map) override {
         std::string prefix = csvField(file.shownName());
         prefix += ',';
@@ -194,15 +255,37 @@ public:
         }
         prefix += ',';
         prefix += wad::formatName(map.head.format);
-        if (!map.valid()) {
-            writeInvalid(prefix, map.error);
+        held_.map(map.head.entry, HeldMap{std::move(prefix),
+                                          map.records,
+                                          std::string(map.error),
+                                          {map.figures.skills.begin(), map.figures.skills.end()}});
+    }
+
+    void fileNote(const wad::RunFile&, const wad::FileNote& note) override { held_.note(note); }
+    void endWalk(const wad::RunFile&, int) override { held_.end(); }
+    void endFile(const wad::RunFile& file) override { start(file); }
+
+private:
+    struct HeldMap {
+        std::string prefix;  // wad, map, entry and format
+        int32_t records;
+        std::string error;
+        std::vector<SkillFigures> skills;
+    };
+
+    void writeHeld(const HeldMap& map, bool damaged) {
+        if (!map.error.empty()) {
+            writeInvalid(map.prefix, damaged ? wad::kDamagedData : std::string_view(map.error));
             return;
         }
-        const int32_t records = map.records;
-        for (const SkillFigures& figures : map.figures.skills) {
-            out_.write(prefix);
+        writeRows(map, damaged ? csvField(wad::kDamagedData) : std::string());
+    }
+
+    void writeRows(const HeldMap& map, const std::string& error) {
+        for (const SkillFigures& figures : map.skills) {
+            out_.write(map.prefix);
             out_.write(",");
-            out_.write(records);
+            out_.write(map.records);
             out_.write(",");
             out_.write(static_cast<int32_t>(figures.skill));
             for (const Figure& figure : kFigures) {
@@ -221,13 +304,11 @@ public:
                 out_.write(",");
                 out_.write(shownCount(figures.counts, figures.totals, static_cast<ThingKind>(kind)));
             }
-            out_.line(",");  // an empty error
+            out_.write(",");
+            out_.line(error);
         }
     }
 
-    void endFile(const wad::RunFile& file) override { start(file); }
-
-private:
     void writeInvalid(const std::string& prefix, std::string_view error) {
         out_.write(prefix);
         // records, skill, the figures, the ratios and the counts stay empty.
@@ -260,6 +341,7 @@ private:
         out_.line(",error");
     }
 
+    wad::EntryMaps<HeldMap> held_{[this](const HeldMap& held, bool damaged) { writeHeld(held, damaged); }};
     bool started_ = false;
 };
 

@@ -30,13 +30,16 @@ public:
 
     void beginMap(const wad::RunFile&, const wad::MapHead&) override { start(); }
 
+    // The rows of a PK3 entry's maps are held until the entry ends: a
+    // damaged entry's maps keep their figures, their name marked.
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
-        const std::string name = cellText(map.head.name, style_);
-        if (map.valid())
-            writeRow(name, totals_.add(map.figures.skills), false);
-        else
-            writeInvalid(name, map.error);
+        HeldRow row{cellText(map.head.name, style_), std::string(map.error), {}};
+        if (map.valid()) row.figures = totals_.add(map.figures.skills);
+        held_.map(map.head.entry, std::move(row));
     }
+
+    void fileNote(const wad::RunFile&, const wad::FileNote& note) override { held_.note(note); }
+    void endWalk(const wad::RunFile&, int) override { held_.end(); }
 
     void endFile(const wad::RunFile&) override {
         start();
@@ -45,6 +48,21 @@ public:
     }
 
 private:
+    struct HeldRow {
+        std::string name;  // as a cell
+        std::string error;
+        TableRow figures;
+    };
+
+    void writeHeld(const HeldRow& row, bool damaged) {
+        if (!row.error.empty())
+            writeInvalid(row.name, damaged ? wad::kDamagedData : std::string_view(row.error));
+        else if (damaged)
+            writeRow(joined(row.name, " (", wad::kDamagedData, ")"), row.figures, false);
+        else
+            writeRow(row.name, row.figures, false);
+    }
+
     // A TEXTMAP that is not valid UDMF: its message in place of the figures.
     void writeInvalid(const std::string& name, std::string_view error) {
         if (style_ == TableStyle::MediaWiki) {
@@ -97,6 +115,7 @@ private:
     TableStyle style_;
     bool started_ = false;
     TableTotals totals_;
+    wad::EntryMaps<HeldRow> held_{[this](const HeldRow& held, bool damaged) { writeHeld(held, damaged); }};
 };
 
 }  // namespace

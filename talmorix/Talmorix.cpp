@@ -166,6 +166,24 @@ private:
     bool where_;
 };
 
+// A map of the structured documents, held while its PK3 entry is read.
+struct HeldSecrets {
+    std::string name, entry;
+    wad::MapFormat format;
+    int32_t records;
+    std::vector<secrets::SecretSector> secrets;
+    std::string error;
+
+    static HeldSecrets of(const wad::MapValue<SecretFigures>& map) {
+        return {std::string(map.head.name),
+                std::string(map.head.entry),
+                map.head.format,
+                map.records,
+                {map.figures.secrets.begin(), map.figures.secrets.end()},
+                std::string(map.error)};
+    }
+};
+
 // The structured documents: every secret with its special and centre.
 class StructuredFinder : public SecretsDocument {
 public:
@@ -180,27 +198,47 @@ class JsonFinder final : public StructuredFinder {
 public:
     JsonFinder(wad::ReportOutput& out, const Settings& settings) : StructuredFinder(out, settings), json_(out) {}
 
+    // A damaged entry whose maps were read marks them: its note is theirs.
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
+        if (held_.note(note)) return;
         if (note.kind == wad::FileNote::Kind::Skipped)
             skipped_.skipped(std::string(note.name), std::string(note.reason));
         else if (note.kind == wad::FileNote::Kind::Damaged)
             skipped_.damaged(std::string(note.name));
     }
     void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
+    // The maps of a PK3 entry are held until the entry ends.
     void endMap(const wad::RunFile&, const wad::MapValue<SecretFigures>& map) override {
+        held_.map(map.head.entry, HeldSecrets::of(map));
+    }
+    void endWalk(const wad::RunFile&, int) override { held_.end(); }
+    void endFile(const wad::RunFile& file) override {
+        start(file);
+        json_.endArray();
+        if (file.archive) skipped_.writeJson(json_);
+        json_.endObject();
+    }
+
+private:
+    // A damaged entry's map keeps its secrets and gains the error.
+    void writeHeld(const HeldSecrets& map, bool damaged) {
+        writeMap(map, damaged ? wad::kDamagedData : std::string_view(map.error));
+    }
+
+    void writeMap(const HeldSecrets& map, std::string_view error) {
         json_.beginObject();
         json_.key("map");
-        json_.string(map.head.name);
-        if (!map.head.entry.empty()) {
+        json_.string(map.name);
+        if (!map.entry.empty()) {
             json_.key("entry");
-            json_.string(map.head.entry);
+            json_.string(map.entry);
         }
         json_.key("format");
-        json_.string(wad::formatName(map.head.format));
+        json_.string(wad::formatName(map.format));
         json_.member("sectors", map.records);
         json_.key("secrets");
         json_.beginArray();
-        for (const secrets::SecretSector& secret : map.figures.secrets) {
+        for (const secrets::SecretSector& secret : map.secrets) {
             json_.beginObject();
             json_.member("sector", static_cast<int32_t>(secret.sector));
             json_.member("special", secret.special);
@@ -211,20 +249,13 @@ public:
             json_.endObject();
         }
         json_.endArray();
-        if (!map.valid()) {
+        if (!error.empty()) {
             json_.key("error");
-            json_.string(map.error);
+            json_.string(error);
         }
         json_.endObject();
     }
-    void endFile(const wad::RunFile& file) override {
-        start(file);
-        json_.endArray();
-        if (file.archive) skipped_.writeJson(json_);
-        json_.endObject();
-    }
 
-private:
     // The document's head, written once: before the first map or at the end.
     void start(const wad::RunFile& file) {
         if (started_) return;
@@ -251,6 +282,7 @@ private:
 
     wad::JsonWriter json_;
     wad::SkippedEntries skipped_;
+    wad::EntryMaps<HeldSecrets> held_{[this](const HeldSecrets& held, bool damaged) { writeHeld(held, damaged); }};
     bool started_ = false;
 };
 
@@ -259,17 +291,30 @@ public:
     using StructuredFinder::StructuredFinder;
 
     void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
-    void endMap(const wad::RunFile& file, const wad::MapValue<SecretFigures>& map) override {
-        std::string head = wad::csvField(file.shownName());
+    // The rows of a PK3 entry's maps are held until the entry ends.
+    void endMap(const wad::RunFile&, const wad::MapValue<SecretFigures>& map) override {
+        held_.map(map.head.entry, HeldSecrets::of(map));
+    }
+    void fileNote(const wad::RunFile&, const wad::FileNote& note) override { held_.note(note); }
+    void endWalk(const wad::RunFile&, int) override { held_.end(); }
+    void endFile(const wad::RunFile& file) override { start(file); }
+
+private:
+    // The rows of a map: a damaged entry's carry the error, and a damaged
+    // map without a secret gets a row of its own for it, as an invalid
+    // TEXTMAP does.
+    void writeHeld(const HeldSecrets& map, bool damaged) {
+        std::string head = wadField_;
         head += ',';
-        head += wad::csvField(map.head.name);
-        if (file.archive) {
+        head += wad::csvField(map.name);
+        if (archive_) {
             head += ',';
-            head += wad::csvField(map.head.entry);
+            head += wad::csvField(map.entry);
         }
         head += ',';
-        head += wad::formatName(map.head.format);
-        for (const secrets::SecretSector& secret : map.figures.secrets) {
+        head += wad::formatName(map.format);
+        const std::string rowError = damaged ? wad::csvField(wad::kDamagedData) : std::string();
+        for (const secrets::SecretSector& secret : map.secrets) {
             out_.write(head);
             out_.write(",");
             out_.write(static_cast<int32_t>(secret.sector));
@@ -279,26 +324,30 @@ public:
             if (secret.x) out_.write(*secret.x);
             out_.write(",");
             if (secret.y) out_.write(*secret.y);
-            out_.line(",");
+            out_.write(",");
+            out_.line(rowError);
         }
-        if (!map.valid()) {
+        if (!map.error.empty() || (damaged && map.secrets.empty())) {
             out_.write(head);
             out_.write(",,,,,");
-            out_.line(wad::csvField(map.error));
+            out_.line(wad::csvField(damaged ? wad::kDamagedData : std::string_view(map.error)));
         }
     }
-    void endFile(const wad::RunFile& file) override { start(file); }
 
-private:
     // The header row, written once: before the first map or at the end.
     void start(const wad::RunFile& file) {
         if (started_) return;
         started_ = true;
+        wadField_ = wad::csvField(file.shownName());
+        archive_ = file.archive;
         out_.line(file.archive ? "wad,map,entry,format,sector,special,x,y,error"
                                : "wad,map,format,sector,special,x,y,error");
     }
 
+    wad::EntryMaps<HeldSecrets> held_{[this](const HeldSecrets& held, bool damaged) { writeHeld(held, damaged); }};
     bool started_ = false;
+    std::string wadField_;  // the file's name as the rows' first field
+    bool archive_ = false;  // the rows name the entry
 };
 
 using MakeFinder = std::unique_ptr<SecretsDocument> (*)(wad::ReportOutput& out, const Settings& settings);

@@ -172,10 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SkipCase{"tooLarge", ZipEntry{"maps/x.wad", doomMapWad("MAP01", 1), 8, 0, {}, 0x20000001u},
                              "Skipped maps/x.wad: too large."},
                     SkipCase{"notAWad", ZipEntry{"x.wad", Bytes(40, 'z'), 0}, "Skipped x.wad: it is not a WAD file."},
-                    SkipCase{"wrongCrc", ZipEntry{"maps/x.wad", doomMapWad("MAP01", 1), 0, 0, 0x12345678u},
-                             "The data of maps/x.wad is damaged."},
-                    SkipCase{"wrongCrcDeflated", ZipEntry{"maps/x.wad", doomMapWad("MAP01", 1), 8, 0, 0x12345678u},
-                             "The data of maps/x.wad is damaged."},
                     SkipCase{"brokenStream", ZipEntry{"maps/x.wad", doomMapWad("MAP01", 1), 8, 0, {}, 100000u},
                              "The data of maps/x.wad is damaged."}),
     [](const testing::TestParamInfo<SkipCase>& info) { return info.param.label; });
