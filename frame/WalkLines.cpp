@@ -54,15 +54,18 @@ void writeDamagedLine(ReportOutput& out, std::string_view entry) {
     out.line(" is damaged.");
 }
 
-std::string mapOf(std::string_view name, std::string_view entry) {
-    std::string text = " of ";
-    text += name;
+void writeMapHeadingLine(ReportOutput& out, std::string_view verb, std::string_view map, std::string_view name,
+                         std::string_view entry) {
+    out.write(verb);
+    out.write(map);
+    out.write(" of ");
+    out.write(name);
     if (!entry.empty()) {
-        text += " (";
-        text += entry;
-        text += ")";
+        out.write(" (");
+        out.write(entry);
+        out.write(")");
     }
-    return text + "...";
+    out.line("...");
 }
 
 void SkippedEntries::writeJson(JsonWriter& json) const {

@@ -31,8 +31,10 @@ void writeArchiveLines(ReportOutput& out, std::string_view name, uint64_t files)
 void writeSkippedLine(ReportOutput& out, std::string_view entry, std::string_view reason);
 // "The data of ENTRY is damaged."
 void writeDamagedLine(ReportOutput& out, std::string_view entry);
-// " of NAME..." or, for a map inside a PK3, " of NAME (ENTRY)...".
-std::string mapOf(std::string_view name, std::string_view entry);
+// "VERB MAP of NAME..." or, for a map inside a PK3, "VERB MAP of NAME
+// (ENTRY)...": the heading of a map in the text output of both programs.
+void writeMapHeadingLine(ReportOutput& out, std::string_view verb, std::string_view map, std::string_view name,
+                         std::string_view entry);
 
 // The entries of a PK3 that a JSON document lists as skipped, with why.
 class SkippedEntries {

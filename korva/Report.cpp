@@ -192,15 +192,7 @@ public:
     MapNeeds needs() const override { return {SkillSet::Report, settings_.showTallies, false}; }
 
     void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
-        out_.write("Analyzing things for ");
-        out_.write(map.name);
-        if (map.entry.empty()) {
-            out_.write(" of ");
-            out_.write(file.shownName());
-            out_.line("...");
-        } else {
-            out_.line(wad::mapOf(file.shownName(), map.entry));
-        }
+        wad::writeMapHeadingLine(out_, "Analyzing things for ", map.name, file.shownName(), map.entry);
         out_.endLine();
         if (settings_.findItemType >= 0) makeFindHead(settings_.findItemType);
     }

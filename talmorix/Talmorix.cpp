@@ -121,15 +121,7 @@ public:
 
     // "Finding secrets for ...", its empty line and "Secret sectors:".
     void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
-        out_.write("Finding secrets for ");
-        out_.write(map.name);
-        if (map.entry.empty()) {
-            out_.write(" of ");
-            out_.write(file.shownName());
-            out_.line("...");
-        } else {
-            out_.line(wad::mapOf(file.shownName(), map.entry));
-        }
+        wad::writeMapHeadingLine(out_, "Finding secrets for ", map.name, file.shownName(), map.entry);
         out_.endLine();
         out_.line("Secret sectors:");
     }
