@@ -1,5 +1,5 @@
 // The secret sectors of a map and where they are: the SECTORS records read
-// under a rule, and the centre of each secret sector from the map's
+// under a rule, and a point inside each secret sector from the map's
 // LINEDEFS, SIDEDEFS and VERTEXES.  Shared by korva (which counts them) and
 // talmorix (which lists them).
 #pragma once
