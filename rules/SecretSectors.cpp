@@ -165,10 +165,10 @@ bool SecretFinder::widen(const wad::MapLine& line) {
     bool secret = false;
     // A line with both sides in one sector is kept for it once, and bounds it not.
     const bool bounds = line.front != line.back;
-    for (const int64_t sector : {line.front, line.back}) {
+    for (const int64_t sector : {line.front, bounds ? line.back : int64_t{-1}}) {
         if (sector < 0 || static_cast<uint64_t>(sector) >= secret_.size()) continue;
         const auto s = static_cast<uint32_t>(sector);
-        if (bounds || sector == line.front) bounds_->widen(s, line, bounds);
+        bounds_->widen(s, line, bounds);
         secret = secret || secret_[s];
     }
     return secret;
