@@ -399,15 +399,14 @@ private:
         marks([&](const ThingMark& mark) { writeMark(mark, radius); });
 
         const double fontSize = std::max(48.0, std::round(extent / 60.0));
-        for (const secrets::SecretSector& secret : p.secrets) {
-            if (!secret.x || !secret.y) continue;
+        for (const SectorLabel& label : sectorLabels(p.secrets, fontSize)) {
             text = "<text class=\"sector\" x=\"";
-            appendNumber(text, *secret.x);
+            appendNumber(text, label.x);
             text += "\" y=\"";
-            appendNumber(text, -static_cast<double>(*secret.y));
+            appendNumber(text, label.y);
             text += "\" font-size=\"";
             appendNumber(text, fontSize);
-            out_.line(text.append("\">").append(std::to_string(secret.sector)).append("</text>"));
+            out_.line(text.append("\">").append(std::to_string(label.sector)).append("</text>"));
         }
         out_.line("</svg>");
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "korva/Tally.h"
 #include "map/MapReader.h"
@@ -85,6 +87,40 @@ void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const 
     parts.things = true;
     parts.positions = true;
     wad::readMap(file, map, parts, kMapSites, marks);
+}
+
+std::vector<SectorLabel> sectorLabels(const std::vector<secrets::SecretSector>& secrets, double height) {
+    std::vector<SectorLabel> labels;
+    // The labels by square of the label height, so that a label is tested
+    // against its neighbours only; and where the last label from each
+    // point went, so that the labels of one point stack in a single pass.
+    std::map<std::pair<int64_t, int64_t>, std::vector<size_t>> squares;
+    std::map<std::pair<double, double>, double> lastFrom;
+    const auto square = [&](double v) { return static_cast<int64_t>(std::floor(v / height)); };
+    for (const secrets::SecretSector& secret : secrets) {
+        if (!secret.x || !secret.y) continue;
+        const std::pair<double, double> point{static_cast<double>(*secret.x), -static_cast<double>(*secret.y)};
+        SectorLabel label{secret.sector, point.first, point.second};
+        if (const auto last = lastFrom.find(point); last != lastFrom.end()) label.y = last->second + height;
+        const auto tooClose = [&] {
+            const int64_t sx = square(label.x), sy = square(label.y);
+            for (int64_t i = sx - 1; i <= sx + 1; ++i)
+                for (int64_t j = sy - 1; j <= sy + 1; ++j) {
+                    const auto found = squares.find({i, j});
+                    if (found == squares.end()) continue;
+                    for (const size_t earlier : found->second) {
+                        const double dx = label.x - labels[earlier].x, dy = label.y - labels[earlier].y;
+                        if (dx * dx + dy * dy < height * height) return true;
+                    }
+                }
+            return false;
+        };
+        while (tooClose()) label.y += height;
+        lastFrom[point] = label.y;
+        squares[{square(label.x), square(label.y)}].push_back(labels.size());
+        labels.push_back(label);
+    }
+    return labels;
 }
 
 MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,

@@ -49,6 +49,18 @@ struct MapPicture {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
+// Where the atlas writes a secret sector's number, in the picture's
+// coordinates (y pointing down).
+struct SectorLabel {
+    uint32_t sector = 0;
+    double x = 0, y = 0;
+};
+
+// The labels of the secret sectors with a centre, in sector order: each at
+// its sector's point, moved down by a label height while it lies closer
+// than one label height to an earlier label.
+std::vector<SectorLabel> sectorLabels(const std::vector<secrets::SecretSector>& secrets, double height);
+
 // Reads the geometry and secret sectors of the map a THINGS lump or TEXTMAP
 // belongs to, and the bounds of its marks.  A binary map's other lumps are
 // the first of each name in its run; a TEXTMAP that is not valid UDMF has

@@ -1,5 +1,5 @@
 // The secret sectors of a map and where they are: the SECTORS records read
-// under a rule, and the centre of each secret sector from the map's
+// under a rule, and a point inside each secret sector from the map's
 // LINEDEFS, SIDEDEFS and VERTEXES.  Shared by korva (which counts them) and
 // talmorix (which lists them).
 #pragma once
@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "container/WadFile.h"
@@ -74,15 +75,24 @@ struct SecretSector {
     std::optional<int32_t> x, y;
 };
 
+// A line of a secret sector: its ends, and whether it bounds the sector
+// (exactly one of its sides faces it).
+struct SectorEdge {
+    double x1, y1, x2, y2;
+    bool bounds;
+};
+
 // Where each secret sector is: the centre of the bounding box of both
 // vertices of every linedef with a side whose sidedef names the sector,
-// truncated toward zero and clamped to 32 bits.
+// truncated toward zero and clamped to 32 bits, moved inside the sector
+// where it lies outside (see pointInside).
 class SectorBounds {
 public:
     // The secret sectors whose bounds are gathered (sector numbers below sectorCount).
     SectorBounds(const std::vector<SecretSector>& secrets, uint32_t sectorCount);
-    // A linedef's side faces the sector: both vertices widen its box.
-    void widen(uint32_t sector, double x1, double y1, double x2, double y2);
+    // A linedef's side faces the sector: both vertices widen its box, and
+    // the line is kept; bounds when its other side does not face the sector.
+    void widen(uint32_t sector, const wad::MapLine& line, bool bounds);
     // Writes the centres into the secrets; a sector that no line touched keeps none.
     void setCentres(std::vector<SecretSector>& secrets) const;
 
@@ -90,10 +100,22 @@ private:
     struct Box {
         bool used = false;
         double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        std::vector<SectorEdge> edges;
     };
     std::vector<int32_t> boxOfSector_;  // -1 for a sector that is no secret
     std::vector<Box> boxes_;
 };
+
+// A point of the sector from the centre (cx, cy) of its box: the centre
+// where the horizontal line y = cy crosses the sector's bounding lines so
+// that cx lies in a span inside (or on its ends); else the middle of the
+// widest span on that line; with no span there, the middle of the widest
+// span on the middle line of the band between two consecutive distinct
+// vertex y values nearest to cy (the lower of two equally near) that has
+// a span; with no span anywhere, the centre.  The crossings are counted
+// half-open (y1 <= y < y2 or y2 <= y < y1) and paired in order of x; an
+// odd last one is dropped, and so is one that is not a finite number.
+std::pair<int32_t, int32_t> pointInside(std::span<const SectorEdge> edges, int32_t cx, int32_t cy);
 
 // The secret sectors of a map under a rule, read through the map reader
 // (wad::readMap with the sectors and, for the centres, the lines): each
@@ -124,7 +146,8 @@ public:
     // The lines are read only where there is a secret to place.
     bool wantsLines() override;
     void line(const wad::MapLine& line) override { widen(line); }
-    // Widens the boxes of the secret sectors the line faces; whether it faces one.
+    // Widens the boxes of the secret sectors the line faces and keeps the
+    // line for them; whether it faces one.
     bool widen(const wad::MapLine& line);
     // The secrets found, with their centres (none where no line faced the
     // sector); handed to the stream first when it was not handed them yet.

@@ -343,9 +343,19 @@ class AtlasPage(unittest.TestCase):
                     drawn += souls * pain  # the lost souls of the pain elementals
                 self.assertEqual(drawn, sum(counts[k] for k in keys), f"{entry['map']} skill {skill} {kind}")
             self.assertEqual(len(marks) + souls * pain, sum(counts.values()))
-        # The secret labels against talmorix's list.
+        # The secret labels against talmorix's list: each at its point, moved
+        # down by the font size while closer than that to an earlier label.
         listed = next(m for m in secret_list["maps"] if m["map"] == entry["map"] and m.get("entry") == entry.get("entry"))
-        expected = sorted((s["sector"], s["x"], -s["y"]) for s in listed["secrets"] if "x" in s)
+        height = max([float(t.get("font-size")) for t in each(svg, "text")], default=0)
+        placed = []
+        for s in listed["secrets"]:
+            if "x" not in s:
+                continue
+            x, y = s["x"], -s["y"]
+            while any((x - px) ** 2 + (y - py) ** 2 < height**2 for _, px, py in placed):
+                y += height
+            placed.append((s["sector"], x, y))
+        expected = sorted((sector, x, int(y)) for sector, x, y in placed)
         labels = sorted((int(t.text), int(float(t.get("x"))), int(float(t.get("y"))))
                         for t in each(svg, "text"))
         self.assertEqual(labels, expected, entry["map"])

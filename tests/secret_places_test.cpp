@@ -72,8 +72,9 @@ TEST(Where, UdmfGeometryInAnyOrder) {
         "vertex { x = 0; y = 0; }\nvertex { x = 100.5; y = -3; }\nvertex { x = 7; y = 9.75; }\n"
         "vertex { x = \"a\"; y = 0; }\n";
     const Bytes wad = WadBuilder().marker("MAP01").lump("TEXTMAP", textLump(text)).lump("ENDMAP").build();
+    // Sector 0, left open, has no span on y = 3: its point is on the band below.
     EXPECT_EQ(secretLines(talmorixRun(wad, {"/W"})),
-              (std::vector<std::string>{"0 at 50,3", "1 at 50,3", "2 (no lines)"}));
+              (std::vector<std::string>{"0 at 69,-1", "1 at 50,3", "2 (no lines)"}));
     EXPECT_EQ(secretLines(talmorixRun(wad, {"/W", "/Czdoom"})), (std::vector<std::string>{"3 (no lines)"}));
 }
 
