@@ -64,7 +64,7 @@ std::optional<ResourceKind> rootEntryKind(std::string_view name) {
 
 // The lumps found in a root WAD's bytes, their entry set.
 void findInRootWad(WadFile& file, const Archive& archive, const zip::Entry& entry, std::vector<Resource>& found) {
-    zip::EntryFile input(file, entry, zip::dataOffset(file, entry, archive.fileSize));
+    zip::EntryFile input(file, entry, archive.used.dataOffset(file, entry, archive.fileSize));
     if (!input.intact()) return;
     const std::optional<WadHeader> header = readEmbeddedHeader(input.file(), input.length());
     if (!header) return;
@@ -97,15 +97,20 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header) {
     return found;
 }
 
+bool resourcePassReads(const Archive& archive, const zip::Entry& entry) {
+    const EntryRole role = entryRole(archive, entry);
+    return (role == EntryRole::RootWad || (role == EntryRole::Other && rootEntryKind(policyName(archive, entry)))) &&
+           unreadableReason(entry).empty();
+}
+
 std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive) {
     std::vector<Resource> found;
     zip::CentralDirectoryReader entries(file, archive.directory, archive.fileSize);
     zip::Entry entry;
     try {
         while (entries.next(entry)) {
-            const std::string name = policyName(archive, entry);
-            const bool rootWad = entryRole(name) == EntryRole::RootWad;
-            const std::optional<ResourceKind> kind = rootWad ? std::nullopt : rootEntryKind(name);
+            const bool rootWad = entryRole(archive, entry) == EntryRole::RootWad;
+            const std::optional<ResourceKind> kind = rootWad ? std::nullopt : rootEntryKind(policyName(archive, entry));
             if ((!rootWad && !kind) || !unreadableReason(entry).empty()) continue;
             if (kind) {
                 found.push_back(Resource{*kind, entry.storedName, entry, std::nullopt});

@@ -61,4 +61,8 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header);
 // the walk meets the damage as usual.
 std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive);
 
+// Whether that pass reads an archive's entry: a root WAD, or a root entry
+// of one of the names, that it can read.
+bool resourcePassReads(const Archive& archive, const zip::Entry& entry);
+
 }  // namespace wad
