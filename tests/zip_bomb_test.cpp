@@ -19,6 +19,18 @@ namespace {
 
 constexpr uint32_t kMiB = 1024 * 1024;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The figures hold for the programs as they ship: wine's and the
+// sanitizers' own time and memory would be measured besides.
+#define MEASURED_BUILD_ONLY()                                                      \
+    if (testingWindowsBuild()) GTEST_SKIP() << "time and memory are wine's there"; \
+    if (kSanitized) GTEST_SKIP() << "the sanitizers take time and memory of their own"
+
 // The deflated zeros of an entry of 500 MiB, made once.
 const Bytes& zeros500MiB() {
     static const Bytes stream = deflatedZeros(500ull * kMiB);
@@ -55,7 +67,7 @@ class ZipBombTest : public testing::TestWithParam<BombCase> {};
 // Each would inflate its one local entry once per central entry: 200 times
 // 64 MiB, or 65,535 times 500 MiB (hours).  It is refused in milliseconds.
 TEST_P(ZipBombTest, IsRefusedAtOnce) {
-    if (testingWindowsBuild()) GTEST_SKIP() << "time and memory are wine's there";
+    MEASURED_BUILD_ONLY();
     const BombCase& c = GetParam();
     const uint64_t size = uint64_t{c.inflatedMiB} * kMiB;
     const Bytes stream = c.inflatedMiB == 500 ? zeros500MiB() : deflatedZeros(size);
@@ -94,7 +106,7 @@ class BigEntryTest : public testing::TestWithParam<BigEntryCase> {};
 // written once: a run peaks at the size and a few MiB, and an entry that
 // holds less than it declares touches only what it holds.
 TEST_P(BigEntryTest, CostsItsSizeOnce) {
-    if (testingWindowsBuild()) GTEST_SKIP() << "memory is wine's there";
+    MEASURED_BUILD_ONLY();
     const BigEntryCase& c = GetParam();
     const uint64_t inflated = uint64_t{c.inflatedMiB} * kMiB;
     const Bytes stream = c.inflatedMiB == 500 ? zeros500MiB() : deflatedZeros(inflated);
@@ -116,5 +128,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BigEntryCase{"zeros500MiB", 500, 500, "Skipped maps/map01.wad: it is not a WAD file.", 520},
                     BigEntryCase{"declares511MiBHolds100MiB", 100, 511, "The data of maps/map01.wad is damaged.", 116}),
     [](const testing::TestParamInfo<BigEntryCase>& info) { return info.param.label; });
+
+// The 500 MiB entry fits an address space of 700,000 KiB: one copy of it,
+// not two.
+TEST(BigEntry, FitsAnAddressSpaceOf700000KiB) {
+    MEASURED_BUILD_ONLY();
+    const Bytes pk3 = overlappingArchive({"maps/map01.wad"}, zeros500MiB(), 8, crcOfZeros(500ull * kMiB), 500 * kMiB);
+    TempFolder dir;
+    dir.write("big.pk3", pk3);
+    for (const std::string& program : {korvaExecutable(), talmorixExecutable()}) {
+        SCOPED_TRACE(program);
+        const ProcessResult r =
+            runProcess("/bin/sh", {"-c", "ulimit -v 700000; exec \"$0\" big.pk3", program}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(lastLine(splitLines(r.out)), "Skipped maps/map01.wad: it is not a WAD file.");
+    }
+}
 
 }  // namespace
