@@ -120,7 +120,8 @@ bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, 
     events.archiveOpened(directory.entries);
     Archive archive = openArchive(file, size, directory);
     placeUsedEntries(file, archive, options.findResources);
-    if (options.findResources) events.resourcesFound(Resources(file, size, findArchiveResources(file, archive)));
+    if (options.findResources)
+        events.resourcesFound(Resources(file, size, findArchiveResources(file, archive), &archive.used));
     walkArchive(file, archive, target);
     file.close(Site::WadClose);
     return true;

@@ -132,7 +132,8 @@ std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive
 std::optional<std::vector<uint8_t>> Resources::read(const Resource& resource) const {
     if (!resource.entry) return readLump(file_, *resource.lump);
     const zip::Entry& entry = *resource.entry;
-    zip::EntryFile input(file_, entry, zip::dataOffset(file_, entry, fileSize_));
+    const uint64_t data = used_ ? used_->dataOffset(file_, entry, fileSize_) : zip::dataOffset(file_, entry, fileSize_);
+    zip::EntryFile input(file_, entry, data);
     if (!input.intact() || input.crc() != entry.crc) return std::nullopt;
     if (resource.lump) return readLump(input.file(), *resource.lump);
     return readBytes(input.file(), 0, input.length(), zip::kEntryData);

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "container/zip/ZipArchive.h"
 #include "korva/Korva.h"
+#include "map/DirectoryWalker.h"
 #include "talmorix/Talmorix.h"
+#include "testkit/MemoryFileSystem.h"
 #include "testkit/Run.h"
 #include "testkit/TestText.h"
 #include "testkit/WadBuilder.h"
@@ -133,6 +136,43 @@ TEST(Overlap, EntriesListedBackwardsReadNormally) {
     EXPECT_EQ(headings, (std::vector<std::string>{"Finding secrets for MAP03 of m.pk3 (maps/map03.wad)...",
                                                   "Finding secrets for MAP02 of m.pk3 (maps/map02.wad)...",
                                                   "Finding secrets for MAP01 of m.pk3 (maps/map01.wad)..."}));
+}
+
+// Whether the walk came to the resources.
+class ResourcesSeen final : public wad::WalkEvents {
+public:
+    bool seen = false;
+    void notWad() override {}
+    void wadIdentified() override {}
+    void lumpCountRead(int32_t) override {}
+    void mapMarker(const std::string&) override {}
+    void map(wad::WadFile&, const wad::MapDescription&) override {}
+    void resourcesFound(const wad::Resources&) override { seen = true; }
+};
+
+// Resource entries found by name are entries read too, when the walk is
+// asked to find them: two over one local entry are refused before the
+// resources are handed over, and left alone otherwise.
+TEST(Overlap, ResourceEntriesCountWhenTheyAreRead) {
+    const Bytes text = textLump("Patch File for DeHackEd v3.0\n");
+    const Bytes pk3 =
+        overlappingArchive({"dehacked.txt", "mapinfo.txt"}, text, 0, crcOf(text), static_cast<uint32_t>(text.size()));
+    for (const bool findResources : {true, false}) {
+        SCOPED_TRACE(findResources ? "finding the resources" : "maps alone");
+        MemoryFileSystem fs;
+        fs.addFile("m.pk3", pk3);
+        ResourcesSeen events;
+        std::string failure;
+        try {
+            wad::DirectoryWalker(fs).run("m.pk3", wad::makeLumpName("THINGS"), events,
+                                         wad::WalkOptions{wad::MarkerRule::Classic, findResources});
+        } catch (const wad::RuntimeError& error) {
+            failure =
+                std::to_string(error.errorNumber()) + " at " + std::to_string(static_cast<uint32_t>(error.site()));
+        }
+        EXPECT_EQ(failure, findResources ? "100 at " + std::to_string(static_cast<uint32_t>(wad::zip::kOverlap)) : "");
+        EXPECT_FALSE(events.seen);
+    }
 }
 
 }  // namespace
