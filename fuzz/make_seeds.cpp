@@ -72,11 +72,15 @@ int main(int argc, char** argv) {
         writeSeed(folder / "talmorix" / ("seed" + std::to_string(w)), {0, 0}, wads[w]);
     }
     // PK3s of the WADs above: stored and deflated map entries, a root WAD,
-    // Zip64 records; the first byte picks the program and the rule.
+    // Zip64 records, and overlapping entries; the first byte picks the
+    // program and the rule.
     const std::vector<Bytes> archives = {
         wadtest::ZipBuilder().entry("maps/map01.wad", wads[1], 0).entry("maps/e1a1.wad", wads.back()).build(),
         wadtest::ZipBuilder().entry("Top/doom.wad", wads[0]).entry("Top/maps/x.wad", wads[6], 0).build(),
         wadtest::ZipBuilder().entry("maps/map01.wad", wads[1]).zip64().comment("c").build(),
+        // Forty entries over one local entry that inflates to 1 MiB.
+        wadtest::overlappingArchive(std::vector<std::string>(40, "maps/map01.wad"), wadtest::deflatedZeros(1 << 20), 8,
+                                    wadtest::crcOfZeros(1 << 20), 1 << 20),
     };
     for (size_t a = 0; a < archives.size(); ++a)
         writeSeed(folder / "pk3" / ("seed" + std::to_string(a)), {static_cast<uint8_t>(a)}, archives[a]);

@@ -29,18 +29,45 @@ void walkEntryWad(zip::EntryFile& input, EntryRole role, const zip::Entry& entry
         walkDirectory(wad, target);
 }
 
+// Whether the walk reads an entry: a map or a root WAD that it can read.
+bool walkReads(const Archive& archive, const zip::Entry& entry) {
+    const EntryRole role = entryRole(archive, entry);
+    return (role == EntryRole::Map || role == EntryRole::RootWad) && unreadableReason(entry).empty();
+}
+
+// A pass over the central directory before any entry is read: the places
+// of the entries that will be read, checked apart.  A central directory
+// cut short ends the pass with the entries before the damage, the only
+// ones read: the walk then meets the damage as usual.
+void placeUsedEntries(WadFile& file, Archive& archive, bool withResources) {
+    zip::CentralDirectoryReader entries(file, archive.directory, archive.fileSize);
+    zip::Entry entry;
+    try {
+        while (entries.next(entry))
+            if (walkReads(archive, entry) || (withResources && resourcePassReads(archive, entry)))
+                archive.used.add(entry, archive.fileSize);
+    } catch (const RuntimeError& error) {
+        if (error.errorNumber() != kErrorShortRead) throw;
+    }
+    archive.used.check(archive.directory);
+}
+
 // The archive's entries in the central directory's order.
 void walkArchive(WadFile& file, const Archive& archive, const WalkTarget& target) {
     zip::CentralDirectoryReader entries(file, archive.directory, archive.fileSize);
     zip::Entry entry;
     while (entries.next(entry)) {
-        const EntryRole role = entryRole(policyName(archive, entry));
+        const EntryRole role = entryRole(archive, entry);
         if (role == EntryRole::Other) continue;
+        if (const std::string_view reason = skippedRoleReason(role); !reason.empty()) {
+            target.events.entrySkipped(entry.storedName, std::string(reason));
+            continue;
+        }
         if (const std::string reason = unreadableReason(entry); !reason.empty()) {
             target.events.entrySkipped(entry.storedName, reason);
             continue;
         }
-        zip::EntryFile input(file, entry, zip::dataOffset(file, entry, archive.fileSize));
+        zip::EntryFile input(file, entry, archive.used.dataOffset(file, entry, archive.fileSize));
         if (!input.intact()) {
             target.events.entryDamaged(entry.storedName);
             continue;
@@ -91,8 +118,10 @@ bool DirectoryWalker::run(const std::string& path, const LumpName& handledLump, 
         return false;
     }
     events.archiveOpened(directory.entries);
-    const Archive archive = openArchive(file, size, directory);
-    if (options.findResources) events.resourcesFound(Resources(file, size, findArchiveResources(file, archive)));
+    Archive archive = openArchive(file, size, directory);
+    placeUsedEntries(file, archive, options.findResources);
+    if (options.findResources)
+        events.resourcesFound(Resources(file, size, findArchiveResources(file, archive), &archive.used));
     walkArchive(file, archive, target);
     file.close(Site::WadClose);
     return true;

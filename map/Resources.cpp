@@ -64,7 +64,7 @@ std::optional<ResourceKind> rootEntryKind(std::string_view name) {
 
 // The lumps found in a root WAD's bytes, their entry set.
 void findInRootWad(WadFile& file, const Archive& archive, const zip::Entry& entry, std::vector<Resource>& found) {
-    zip::EntryFile input(file, entry, zip::dataOffset(file, entry, archive.fileSize));
+    zip::EntryFile input(file, entry, archive.used.dataOffset(file, entry, archive.fileSize));
     if (!input.intact()) return;
     const std::optional<WadHeader> header = readEmbeddedHeader(input.file(), input.length());
     if (!header) return;
@@ -97,15 +97,20 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header) {
     return found;
 }
 
+bool resourcePassReads(const Archive& archive, const zip::Entry& entry) {
+    const EntryRole role = entryRole(archive, entry);
+    return (role == EntryRole::RootWad || (role == EntryRole::Other && rootEntryKind(policyName(archive, entry)))) &&
+           unreadableReason(entry).empty();
+}
+
 std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive) {
     std::vector<Resource> found;
     zip::CentralDirectoryReader entries(file, archive.directory, archive.fileSize);
     zip::Entry entry;
     try {
         while (entries.next(entry)) {
-            const std::string name = policyName(archive, entry);
-            const bool rootWad = entryRole(name) == EntryRole::RootWad;
-            const std::optional<ResourceKind> kind = rootWad ? std::nullopt : rootEntryKind(name);
+            const bool rootWad = entryRole(archive, entry) == EntryRole::RootWad;
+            const std::optional<ResourceKind> kind = rootWad ? std::nullopt : rootEntryKind(policyName(archive, entry));
             if ((!rootWad && !kind) || !unreadableReason(entry).empty()) continue;
             if (kind) {
                 found.push_back(Resource{*kind, entry.storedName, entry, std::nullopt});
@@ -127,7 +132,8 @@ std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive
 std::optional<std::vector<uint8_t>> Resources::read(const Resource& resource) const {
     if (!resource.entry) return readLump(file_, *resource.lump);
     const zip::Entry& entry = *resource.entry;
-    zip::EntryFile input(file_, entry, zip::dataOffset(file_, entry, fileSize_));
+    const uint64_t data = used_ ? used_->dataOffset(file_, entry, fileSize_) : zip::dataOffset(file_, entry, fileSize_);
+    zip::EntryFile input(file_, entry, data);
     if (!input.intact() || input.crc() != entry.crc) return std::nullopt;
     if (resource.lump) return readLump(input.file(), *resource.lump);
     return readBytes(input.file(), 0, input.length(), zip::kEntryData);

@@ -32,15 +32,17 @@ struct Resource {
 // The resources found in an open file, in directory order.
 class Resources {
 public:
-    // fileSize: the archive's, for a PK3's resources.
-    Resources(WadFile& file, uint64_t fileSize, std::vector<Resource> found)
-        : file_(file), fileSize_(fileSize), found_(std::move(found)) {}
+    // fileSize and used: the archive's, for a PK3's resources (the entries
+    // read, checked apart).
+    Resources(WadFile& file, uint64_t fileSize, std::vector<Resource> found, const zip::EntryRanges* used = nullptr)
+        : file_(file), fileSize_(fileSize), found_(std::move(found)), used_(used) {}
 
     const std::vector<Resource>& found() const { return found_; }
 
     // A resource's bytes, read whole; none when its entry's data is damaged
     // (its CRC-32 does not match, or its deflated stream is broken).  Bytes
-    // that run past the end of the file are error 100.  It leaves the
+    // that run past the end of the file, or into the next entry read, are
+    // error 100.  It leaves the
     // file's position anywhere.
     std::optional<std::vector<uint8_t>> read(const Resource& resource) const;
 
@@ -48,6 +50,7 @@ private:
     WadFile& file_;
     uint64_t fileSize_;
     std::vector<Resource> found_;
+    const zip::EntryRanges* used_;
 };
 
 // The pass over a WAD's directory.  A directory cut short ends the pass
@@ -60,5 +63,9 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header);
 // directory that is damaged gives what was found before the damage, and
 // the walk meets the damage as usual.
 std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive);
+
+// Whether that pass reads an archive's entry: a root WAD, or a root entry
+// of one of the names, that it can read.
+bool resourcePassReads(const Archive& archive, const zip::Entry& entry);
 
 }  // namespace wad

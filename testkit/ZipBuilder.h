@@ -1,11 +1,13 @@
 // Composes zip archives (PK3s) byte by byte for tests and fuzz seeds:
 // local headers, data, the central directory and the end record, with
 // deflate by zlib, Zip64 records, and overrides that make an archive
-// damaged in one chosen way.
+// damaged in one chosen way; and archives of many entries over one local
+// entry, with long runs of zeros deflated.
 #pragma once
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +39,87 @@ inline uint32_t crcOf(const Bytes& data) {
 inline void putLe64(Bytes& out, uint64_t v) {
     putLe32(out, static_cast<uint32_t>(v));
     putLe32(out, static_cast<uint32_t>(v >> 32));
+}
+
+// count zero bytes, deflated a part at a time: the stream of an entry of
+// hundreds of MiB from little memory.
+inline Bytes deflatedZeros(uint64_t count) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    const Bytes zeros(1 << 20, 0);
+    Bytes out, part(1 << 16);
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH || stream.avail_out == 0) {
+        if (stream.avail_in == 0 && flush != Z_FINISH) {
+            const auto take = static_cast<uInt>(std::min<uint64_t>(count, zeros.size()));
+            stream.next_in = const_cast<Bytef*>(zeros.data());
+            stream.avail_in = take;
+            count -= take;
+            if (count == 0) flush = Z_FINISH;
+        }
+        stream.next_out = part.data();
+        stream.avail_out = static_cast<uInt>(part.size());
+        deflate(&stream, flush);
+        out.insert(out.end(), part.begin(), part.end() - stream.avail_out);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+inline uint32_t crcOfZeros(uint64_t count) {
+    const Bytes zeros(1 << 20, 0);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (; count > 0; count -= std::min<uint64_t>(count, zeros.size()))
+        crc = crc32(crc, zeros.data(), static_cast<uInt>(std::min<uint64_t>(count, zeros.size())));
+    return static_cast<uint32_t>(crc);
+}
+
+// One local entry, named as the first of centralNames, holding stored (its
+// data as the method gives it), and a central directory whose entries, of
+// all those names, place each at that one local entry: the overlapping
+// entries of a "zip bomb".
+inline Bytes overlappingArchive(const std::vector<std::string>& centralNames, const Bytes& stored, uint16_t method,
+                                uint32_t crc, uint32_t size) {
+    Bytes out, central;
+    const std::string& localName = centralNames.front();
+    putLe32(out, 0x04034b50);
+    putLe16(out, 20);
+    putLe16(out, 0);
+    putLe16(out, method);
+    putLe32(out, 0);
+    putLe32(out, crc);
+    putLe32(out, static_cast<uint32_t>(stored.size()));
+    putLe32(out, size);
+    putLe16(out, static_cast<uint16_t>(localName.size()));
+    putLe16(out, 0);
+    out.insert(out.end(), localName.begin(), localName.end());
+    out.insert(out.end(), stored.begin(), stored.end());
+    for (const std::string& name : centralNames) {
+        putLe32(central, 0x02014b50);
+        putLe16(central, 20);
+        putLe16(central, 20);
+        putLe16(central, 0);
+        putLe16(central, method);
+        putLe32(central, 0);
+        putLe32(central, crc);
+        putLe32(central, static_cast<uint32_t>(stored.size()));
+        putLe32(central, size);
+        putLe16(central, static_cast<uint16_t>(name.size()));
+        for (int i = 0; i < 4; ++i) putLe16(central, 0);  // extra, comment, disk, internal attributes
+        putLe32(central, 0);                              // external attributes
+        putLe32(central, 0);                              // the local entry
+        central.insert(central.end(), name.begin(), name.end());
+    }
+    const auto directory = static_cast<uint32_t>(out.size());
+    out.insert(out.end(), central.begin(), central.end());
+    putLe32(out, 0x06054b50);
+    putLe32(out, 0);
+    putLe16(out, static_cast<uint16_t>(centralNames.size()));
+    putLe16(out, static_cast<uint16_t>(centralNames.size()));
+    putLe32(out, static_cast<uint32_t>(central.size()));
+    putLe32(out, directory);
+    putLe16(out, 0);
+    return out;
 }
 
 struct ZipEntry {

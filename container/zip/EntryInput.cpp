@@ -12,13 +12,16 @@ namespace wad::zip {
 
 namespace {
 
+uint64_t inflatedBytes = 0;
+
+// An inflated entry's bytes, read as a file.
 class MemoryInput final : public InputFile {
 public:
-    explicit MemoryInput(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    MemoryInput(std::unique_ptr<uint8_t[]> bytes, uint64_t size) : bytes_(std::move(bytes)), size_(size) {}
     long long read(uint8_t* destination, size_t n) override {
-        if (position_ >= bytes_.size()) return 0;
-        const auto count = static_cast<size_t>(std::min<uint64_t>(n, bytes_.size() - position_));
-        std::memcpy(destination, bytes_.data() + position_, count);
+        if (position_ >= size_) return 0;
+        const auto count = static_cast<size_t>(std::min<uint64_t>(n, size_ - position_));
+        std::memcpy(destination, bytes_.get() + position_, count);
         position_ += count;
         return static_cast<long long>(count);
     }
@@ -28,30 +31,33 @@ public:
     }
     int close() override { return 0; }
     int size(uint64_t& bytes) override {
-        bytes = bytes_.size();
+        bytes = size_;
         return 0;
     }
 
 private:
-    std::vector<uint8_t> bytes_;
+    std::unique_ptr<uint8_t[]> bytes_;
+    uint64_t size_;
     uint64_t position_ = 0;
 };
 
-}  // namespace
+// The output is taken in steps of this many bytes, each one's CRC-32 taken
+// while it is still in the cache.
+constexpr size_t kInflateStep = 128 * 1024;
 
-std::unique_ptr<InputFile> memoryInput(std::vector<uint8_t> bytes) {
-    return std::make_unique<MemoryInput>(std::move(bytes));
-}
-
-bool inflateEntry(WadFile& archive, const Entry& entry, std::vector<uint8_t>& out) {
-    out.resize(static_cast<size_t>(entry.size));
+// Inflates a deflated entry's data, read through the archive's file from
+// its position, into out, which holds entry.size bytes, and takes its
+// CRC-32; false when the stream is damaged or gives another size.
+// Inflating stops at the declared size: a "zip bomb" costs no more.
+bool inflateEntry(WadFile& archive, const Entry& entry, uint8_t* out, uint32_t& crc) {
+    const uint64_t size = entry.size;
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
     uint64_t left = entry.compressedSize;
-    size_t produced = 0;
+    uint64_t produced = 0;
     int status = Z_OK;
-    // Inflate stops at the declared size: a "zip bomb" costs no more.
-    while (status == Z_OK && produced < out.size()) {
+    crc = 0;
+    while (status == Z_OK && produced < size) {
         if (stream.avail_in == 0) {
             if (left == 0) break;
             const uint8_t* bytes = nullptr;
@@ -61,19 +67,24 @@ bool inflateEntry(WadFile& archive, const Entry& entry, std::vector<uint8_t>& ou
             stream.next_in = const_cast<Bytef*>(bytes);
             stream.avail_in = static_cast<uInt>(got);
         }
-        stream.next_out = out.data() + produced;
-        const size_t room = std::min<size_t>(out.size() - produced, 1u << 30);
+        const auto room = static_cast<size_t>(std::min<uint64_t>(size - produced, kInflateStep));
+        stream.next_out = out + produced;
         stream.avail_out = static_cast<uInt>(room);
         status = inflate(&stream, Z_NO_FLUSH);
-        produced += room - stream.avail_out;
+        const size_t made = room - stream.avail_out;
+        crc = crc32Of(crc, out + produced, made);
+        produced += made;
+        inflatedBytes += made;
         if (status == Z_BUF_ERROR && stream.avail_in == 0 && left > 0) status = Z_OK;
     }
-    const bool ended = status == Z_STREAM_END || (status == Z_OK && produced == out.size());
+    const bool ended = status == Z_STREAM_END || (status == Z_OK && produced == size);
     inflateEnd(&stream);
-    return ended && produced == out.size();
+    return ended && produced == size;
 }
 
-uint32_t crcOf(const std::vector<uint8_t>& bytes) { return crc32Of(0, bytes.data(), bytes.size()); }
+}  // namespace
+
+uint64_t inflatedSoFar() { return inflatedBytes; }
 
 uint32_t crcOfStored(WadFile& archive, uint64_t data, uint64_t length) {
     uint32_t crc = 0;
@@ -99,13 +110,14 @@ EntryFile::EntryFile(WadFile& archive, const Entry& entry, uint64_t data) : arch
         range_.emplace(archive, data, entry.compressedSize);
         return;
     }
-    std::vector<uint8_t> bytes;
+    // Left unwritten until inflated: the pages of an entry that declares
+    // more than it holds are never touched.
+    auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(entry.size));
     archive.seekTo(data);
-    intact_ = inflateEntry(archive, entry, bytes);
+    intact_ = inflateEntry(archive, entry, bytes.get(), crc_);
     if (!intact_) return;
-    crc_ = crcOf(bytes);
-    length_ = bytes.size();
-    inflated_ = std::make_unique<WadFile>(memoryInput(std::move(bytes)));
+    length_ = entry.size;
+    inflated_ = std::make_unique<WadFile>(std::make_unique<MemoryInput>(std::move(bytes), entry.size));
 }
 
 }  // namespace wad::zip

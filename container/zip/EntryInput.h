@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "container/WadFile.h"
 #include "container/zip/ZipArchive.h"
@@ -17,23 +16,18 @@ namespace wad::zip {
 
 inline constexpr uint64_t kMaxInflated = 512ull * 1024 * 1024;
 
-// Bytes in memory, read as a file.
-std::unique_ptr<InputFile> memoryInput(std::vector<uint8_t> bytes);
+// The bytes inflated by this process so far: what a walk costs, which a
+// fuzzer holds against the archive's size.
+uint64_t inflatedSoFar();
 
-// Inflates a deflated entry's data, read through the archive's file from
-// its position, into exactly entry.size bytes; false when the stream is
-// damaged or gives another size.
-bool inflateEntry(WadFile& archive, const Entry& entry, std::vector<uint8_t>& out);
-
-// The CRC-32 of bytes in memory, or of a stored entry's data read through
-// the archive's file.
-uint32_t crcOf(const std::vector<uint8_t>& bytes);
+// The CRC-32 of a stored entry's data, read through the archive's file.
 uint32_t crcOfStored(WadFile& archive, uint64_t data, uint64_t length);
 
 // An entry's data as a file of its own while this lasts: a stored entry in
 // place, through the archive's own windows (its CRC-32 taken first, in one
 // pass, which leaves the entry's end, its directory, in the windows), a
-// deflated one inflated into memory.
+// deflated one inflated into memory of its declared size, taken once and
+// written once, its CRC-32 taken as it is inflated.
 class EntryFile {
 public:
     // data: the offset of the entry's data (dataOffset).
@@ -41,7 +35,8 @@ public:
     EntryFile(const EntryFile&) = delete;
     EntryFile& operator=(const EntryFile&) = delete;
 
-    // False when the deflated stream is broken: there is no file then.
+    // False when the deflated stream is broken or gives another size than
+    // the declared one: there is no file then.
     bool intact() const { return intact_; }
     uint32_t crc() const { return crc_; }
     WadFile& file() { return inflated_ ? *inflated_ : archive_; }

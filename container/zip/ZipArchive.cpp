@@ -152,6 +152,35 @@ uint64_t dataOffset(WadFile& file, const Entry& entry, uint64_t fileSize) {
     return data;
 }
 
+void EntryRanges::add(const Entry& entry, uint64_t fileSize) {
+    const uint64_t header = kLocalSize + entry.storedName.size();
+    if (entry.localHeader > fileSize || fileSize - entry.localHeader < header) return;
+    if (fileSize - entry.localHeader - header < entry.compressedSize) return;
+    ranges_.push_back(Range{entry.localHeader, entry.localHeader + header + entry.compressedSize});
+}
+
+void EntryRanges::check(const Directory& directory) {
+    std::sort(ranges_.begin(), ranges_.end());
+    // Sorted by start, any two that share bytes make a pair of neighbours
+    // that do.
+    for (size_t i = 0; i + 1 < ranges_.size(); ++i)
+        if (ranges_[i].end > ranges_[i + 1].start) throw RuntimeError(kErrorShortRead, kOverlap);
+    const uint64_t directoryEnd = directory.offset + directory.size;
+    for (const Range& range : ranges_)
+        if (range.start < directoryEnd && range.end > directory.offset) throw RuntimeError(kErrorShortRead, kOverlap);
+    directoryStart_ = directory.offset;
+}
+
+uint64_t EntryRanges::dataOffset(WadFile& file, const Entry& entry, uint64_t fileSize) const {
+    const uint64_t data = zip::dataOffset(file, entry, fileSize);
+    const auto range = std::upper_bound(ranges_.begin(), ranges_.end(), Range{entry.localHeader, 0});
+    uint64_t room = fileSize;
+    if (range != ranges_.end()) room = range->start;
+    if (entry.localHeader < directoryStart_) room = std::min(room, directoryStart_);
+    if (data > room || room - data < entry.compressedSize) throw RuntimeError(kErrorShortRead, kOverlap);
+    return data;
+}
+
 std::string normalName(std::string_view stored) {
     std::string name(stored);
     for (char& c : name) c = c == '\\' ? '/' : asciiLower(c);

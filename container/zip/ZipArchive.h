@@ -16,11 +16,12 @@ namespace wad::zip {
 
 // The places of failure of a damaged archive: no end record, a central
 // directory past the end, a local header that does not match, an entry
-// past the end.
+// past the end, used entries that share bytes (EntryRanges).
 inline constexpr Site kEndRecord = static_cast<Site>(0x0007'0001);
 inline constexpr Site kCentralDirectory = static_cast<Site>(0x0007'0002);
 inline constexpr Site kLocalHeader = static_cast<Site>(0x0007'0003);
 inline constexpr Site kEntryData = static_cast<Site>(0x0007'0004);
+inline constexpr Site kOverlap = static_cast<Site>(0x0007'0005);
 
 // Whether the file's first four bytes are a zip local header's signature.
 bool startsLikeZip(const uint8_t* first4);
@@ -75,6 +76,36 @@ private:
 // The offset of an entry's data, after its local header has been checked
 // (signature and name length); the data must lie inside the file.
 uint64_t dataOffset(WadFile& file, const Entry& entry, uint64_t fileSize);
+
+// The bytes of the entries a walk will read, each from its local header to
+// the end of its data, kept before any is read: a "zip bomb" of many
+// entries over the same bytes, or over the central directory, is refused
+// before it costs anything.  The central directory places an entry's
+// data after a local header as long as its name; the local header's extra
+// field, seen only when the entry is read, may move the data on, but never
+// into the next entry.  Memory grows with the entries added.
+class EntryRanges {
+public:
+    // An entry the walk will read.  One whose local header or data would
+    // lie past the end of the file is left to dataOffset, which fails there.
+    void add(const Entry& entry, uint64_t fileSize);
+    // Error 100 at kOverlap when two entries added share bytes, or one
+    // shares bytes with the central directory.
+    void check(const Directory& directory);
+    // dataOffset for an entry added, whose data must also end before the
+    // next entry's local header (or the central directory behind it); error
+    // 100 at kOverlap when it does not.
+    uint64_t dataOffset(WadFile& file, const Entry& entry, uint64_t fileSize) const;
+
+private:
+    struct Range {
+        uint64_t start;  // the local header
+        uint64_t end;    // after the data, as the central directory places it
+        bool operator<(const Range& other) const { return start < other.start; }
+    };
+    std::vector<Range> ranges_;  // by start, after check
+    uint64_t directoryStart_ = 0;
+};
 
 // A name as the archive's entries compare: ASCII lower case, "\" as "/".
 std::string normalName(std::string_view stored);
