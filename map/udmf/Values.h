@@ -39,7 +39,8 @@ inline bool plainInteger(const uint8_t* word, size_t size, UdmfValue& value) {
 // a double and the midpoint of two neighbours have at most 767 significant
 // digits), where its point stands and its exponent; an integer its
 // magnitude as far as it fits.  The value is classifyUdmfWord's of the
-// whole word, taken from a short word of the same kind and value.
+// whole word, taken from a short word of the same kind and value; that
+// holds for a word of any length, which the tests and the fuzzer check.
 class LongWord {
 public:
     static constexpr size_t kKeptDigits = 800;
@@ -49,10 +50,10 @@ public:
     std::string_view head() const { return {head_.data(), headSize_}; }
     UdmfValue value() const;
 
+private:
     // The short word that classifies as the whole word does.
     std::string standIn() const;
 
-private:
     enum class Integer : uint8_t { Decimal, Octal, Hex, No };
     enum class Float : uint8_t { Digits, Fraction, ExponentStart, ExponentSign, ExponentDigits, No };
 
