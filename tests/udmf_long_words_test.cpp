@@ -45,6 +45,12 @@ std::string realText(double real) {
     return valueText(value);
 }
 
+#if defined(_WIN32)
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 // The word through LongWord in pieces of `piece` bytes.
 UdmfValue inPieces(const std::string& word, size_t piece) {
     LongWord longWord;
@@ -62,7 +68,9 @@ UdmfValue checkWord(const std::string& word) {
         EXPECT_EQ(valueText(inPieces(word, piece)), valueText(whole))
             << "pieces of " << piece << ", word of " << word.size() << " bytes: " << word.substr(0, 80);
     }
-    if (whole.kind == UdmfValue::Kind::Float) {
+    // strtod rounds with every digit, but not that of Windows' C runtime
+    // (msvcrt), which goes astray on long digits.
+    if (whole.kind == UdmfValue::Kind::Float && !kWindows) {
         EXPECT_EQ(valueText(whole), realText(std::strtod(word.c_str(), nullptr))) << word.substr(0, 80);
     }
     return whole;
