@@ -5,13 +5,19 @@
 // short reads take its token loop; the second byte chooses how much of the
 // lump the file holds; the rest is the text.  The output must not depend
 // on the read size, and a lump cut by the end of the file ends normally or
-// with 100.
+// with 100.  Every word of the text, read in pieces as the reader reads a
+// word too long to keep, must classify as the whole word does.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/RunChecks.h"
 #include "korva/Korva.h"
+#include "map/udmf/Scan.h"
+#include "map/udmf/Values.h"
 #include "talmorix/Talmorix.h"
 #include "testkit/MemoryFileSystem.h"
 #include "testkit/WadBuilder.h"
@@ -31,6 +37,20 @@ Outcome run(Program program, const std::vector<std::string>& arguments, const wa
     const int status = program(arguments, fs);
     fuzzcheck::checkRun(status, fs.standardOutputText());
     return {status, fs.standardOutputText()};
+}
+
+// The word in pieces of `piece` bytes through LongWord, against the whole word.
+void checkLongWord(std::string_view word, size_t piece) {
+    wad::udmf::LongWord longWord;
+    longWord.begin();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(word.data());
+    for (size_t at = 0; at < word.size(); at += piece) longWord.add(bytes + at, std::min(piece, word.size() - at));
+    const wad::UdmfValue pieces = longWord.value();
+    const wad::UdmfValue whole = wad::classifyUdmfWord(word);
+    if (pieces.kind != whole.kind || pieces.integer != whole.integer || pieces.boolean != whole.boolean ||
+        std::bit_cast<uint64_t>(pieces.real) != std::bit_cast<uint64_t>(whole.real) ||
+        longWord.head() != word.substr(0, wad::udmf::kMaxStringText))
+        fuzzcheck::broken("a word in pieces classified otherwise", std::string(word));
 }
 
 }  // namespace
@@ -63,6 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (atlasWhole.status != 0) fuzzcheck::broken("a whole text failed in the atlas", atlasWhole.out);
     if (run(korva::runKorva, atlasArguments, wad, chunk).out != atlasWhole.out)
         fuzzcheck::broken("the atlas depends on the read size", atlasWhole.out);
+
+    for (size_t at = 0; at < text.size(); ++at) {
+        const size_t start = at;
+        while (at < text.size() &&
+               !(wad::udmf::kClass[static_cast<uint8_t>(text[at])] & (wad::udmf::kSpace | wad::udmf::kDelimiter)))
+            ++at;
+        if (at > start) checkLongWord(std::string_view(text).substr(start, at - start), chunk);
+    }
 
     const size_t keep = text.size() * data[1] / 255;
     wad.resize(wad.size() - (text.size() - keep));

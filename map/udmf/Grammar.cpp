@@ -127,8 +127,9 @@ private:
         if (first.kind != Tok::Word || !first.identifier) return invalid(first.offset);
         // The name's text lasts until the next token: a key is looked up and
         // a global one kept (its first kMaxStringText bytes), a block's name
-        // looked up, before it.
-        const size_t index = !inBlock_         ? blockNamed(first.text, false)
+        // looked up, before it.  A long word names no block or key.
+        const size_t index = first.longWord    ? kNone
+                             : !inBlock_       ? blockNamed(first.text, false)
                              : block_ != kNone ? udmf::findKey(packed_[block_], first.text)
                                                : kNone;
         const std::string globalKey =
@@ -152,7 +153,7 @@ private:
                 text = value.text;
                 longer = reader_.stringWasLong();
             } else {
-                outcome.value = classifyUdmfWord(value.text);
+                outcome.value = value.longWord ? reader_.longWordValue() : classifyUdmfWord(value.text);
             }
         }
         const Token end = reader_.next();

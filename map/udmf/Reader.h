@@ -14,6 +14,7 @@
 
 #include "container/WadFile.h"
 #include "map/udmf/Scan.h"
+#include "map/udmf/Values.h"
 
 namespace wad::udmf {
 
@@ -36,6 +37,9 @@ struct Token {
     uint64_t offset = 0;    // in the lump
     std::string_view text;  // a Word's text, valid until the next token
     bool identifier = false;
+    // A Word longer than kMaxWord, which is not kept: its text is its first
+    // kMaxStringText bytes, and the reader's longWordValue() its value.
+    bool longWord = false;
 };
 
 class Reader {
@@ -172,6 +176,9 @@ public:
     // Whether the last string read was longer than the text kept of it.
     bool stringWasLong() const { return stringLong_; }
 
+    // The value of the last long word read, until the next token.
+    UdmfValue longWordValue() const { return longWord_.value(); }
+
 private:
     Token word(Token token) {
         token.kind = Tok::Word;
@@ -196,18 +203,21 @@ private:
 
     // Before the buffer is read on inside a word: the lump offset from
     // which it must keep the bytes.  A word is kept in the buffer up to
-    // kMaxWord bytes; a longer one is gathered in longWord_, so that its
-    // kind and value never depend on where the windows fall.
+    // kMaxWord bytes; a longer one goes to longWord_ piece by piece, which
+    // classifies it without keeping it, so that memory stays flat whatever
+    // its length and its kind and value never depend on where the windows
+    // fall.
     uint64_t keepOfWord(const Token& token) {
         const uint64_t here = bufOffset_ + i_;
         if (!spilled_) {
             if (here - token.offset < kMaxWord) return token.offset;
             const auto start = static_cast<size_t>(token.offset - bufOffset_);
-            longWord_.assign(reinterpret_cast<const char*>(buf_) + start, i_ - start);
+            longWord_.begin();
+            longWord_.add(buf_ + start, i_ - start);
             spilled_ = true;
         } else {
             const auto start = static_cast<size_t>(spillFrom_ - bufOffset_);
-            longWord_.append(reinterpret_cast<const char*>(buf_) + start, i_ - start);
+            longWord_.add(buf_ + start, i_ - start);
         }
         spillFrom_ = here;
         return here;
@@ -216,8 +226,9 @@ private:
     Token finishWord(Token token) {
         if (spilled_) {
             const auto start = static_cast<size_t>(spillFrom_ - bufOffset_);
-            longWord_.append(reinterpret_cast<const char*>(buf_) + start, i_ - start);
-            token.text = longWord_;
+            longWord_.add(buf_ + start, i_ - start);
+            token.text = longWord_.head();
+            token.longWord = true;
         } else {
             const size_t start = static_cast<size_t>(token.offset - bufOffset_);
             token.text = std::string_view(reinterpret_cast<const char*>(buf_) + start, i_ - start);
@@ -260,10 +271,10 @@ private:
     // The text of the last string, unescaped, at most kMaxStringText bytes.
     std::string stringText_;
     bool stringLong_ = false;
-    // A word longer than kMaxWord: its bytes up to spillFrom_.
+    // A word longer than kMaxWord: read into longWord_ up to spillFrom_.
     bool spilled_ = false;
     uint64_t spillFrom_ = 0;
-    std::string longWord_;
+    LongWord longWord_;
 };
 
 }  // namespace wad::udmf

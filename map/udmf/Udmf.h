@@ -5,7 +5,8 @@
 // the end of each named block.  Everything else is checked and skipped.
 //
 // The lump is read through the WAD file's buffers, a window at a time; a
-// token that straddles two windows is made whole by the file's buffer, so
+// token that straddles two windows is made whole by the file's buffer, and
+// a word too long for it is classified as it comes without being kept, so
 // memory does not grow with the lump.  Only the bytes needed are read: a
 // byte needed past the end of the file is error 100.
 #pragma once
@@ -37,7 +38,8 @@ struct UdmfText {
 
 // A block name and the keys of it that the caller reads (at most 16 keys,
 // at most 4 of them longer than 8 bytes), in lower case; names compare
-// case-insensitively.
+// case-insensitively.  A word of the text longer than 4096 bytes is not
+// kept, and matches no name.
 struct UdmfBlockKeys {
     std::string_view block;
     std::span<const std::string_view> keys;

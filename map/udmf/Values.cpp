@@ -1,7 +1,9 @@
 #include "map/udmf/Values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "map/udmf/Scan.h"
@@ -119,5 +121,137 @@ UdmfValue classifyUdmfWord(std::string_view word) {
     }
     return value;
 }
+
+namespace udmf {
+
+void LongWord::begin() { *this = LongWord(); }
+
+void LongWord::add(const uint8_t* bytes, size_t size) {
+    const size_t toHead = std::min(size, head_.size() - headSize_);
+    std::memcpy(head_.data() + headSize_, bytes, toHead);
+    headSize_ += toHead;
+    size_t k = 0;
+    for (; k < size && !keyword_; ++k) {
+        // A run of digits past the kept ones, once the word can be no
+        // integer: only whether one is not 0.
+        if (significant_ >= kKeptDigits && integer_ == Integer::No &&
+            (float_ == Float::Digits || float_ == Float::Fraction)) {
+            const size_t run = k;
+            for (; k < size && isDigit(static_cast<char>(bytes[k])); ++k) stickyDigit_ |= bytes[k] != '0';
+            if (float_ == Float::Digits) wholeDigits_ += k - run;
+            significant_ += k - run;
+            size_ += k - run;
+            if (k == size) break;
+        }
+        addNumberByte(bytes[k]);
+        ++size_;
+    }
+    size_ += size - k;
+}
+
+void LongWord::addNumberByte(uint8_t c) {
+    const auto ch = static_cast<char>(c);
+    if (size_ == 0 && (c == '+' || c == '-')) {
+        negative_ = c == '-';
+        numberAt_ = 1;
+        return;
+    }
+    if (size_ == numberAt_) {
+        // The first digit, which chooses the base of an integer.
+        if (!isDigit(ch)) {
+            keyword_ = true;
+            return;
+        }
+        integer_ = c == '0' ? Integer::Octal : Integer::Decimal;
+        magnitude_ = c - '0';
+        addDigit(c);
+        return;
+    }
+    if (integer_ == Integer::Octal && c == 'x' && size_ == numberAt_ + 1) {
+        integer_ = Integer::Hex;
+    } else if (integer_ != Integer::No) {
+        const int digit = integer_ == Integer::Hex     ? hexDigitValue(ch)
+                          : integer_ == Integer::Octal ? (isOctalDigit(ch) ? c - '0' : -1)
+                                                       : (isDigit(ch) ? c - '0' : -1);
+        const uint64_t base = integer_ == Integer::Hex ? 16 : integer_ == Integer::Octal ? 8 : 10;
+        magnitude_ = magnitude_ * base + static_cast<uint64_t>(digit);
+        if (digit < 0 || magnitude_ > (negative_ ? 2147483648u : 2147483647u)) integer_ = Integer::No;
+    }
+    switch (float_) {
+        case Float::Digits:
+        case Float::Fraction:
+            if (isDigit(ch))
+                addDigit(c);
+            else if (c == '.' && float_ == Float::Digits)
+                float_ = Float::Fraction;
+            else if ((c == 'e' || c == 'E') && float_ == Float::Fraction)
+                float_ = Float::ExponentStart;
+            else
+                float_ = Float::No;
+            break;
+        case Float::ExponentStart:
+            if (c == '+' || c == '-') {
+                exponentNegative_ = c == '-';
+                float_ = Float::ExponentSign;
+                break;
+            }
+            [[fallthrough]];
+        case Float::ExponentSign:
+        case Float::ExponentDigits:
+            if (isDigit(ch)) {
+                // Saturated far beyond any exponent that a double can take
+                // and any count of digits in a lump.
+                constexpr uint64_t kCap = 1'000'000'000'000'000;
+                exponent_ = std::min(exponent_ * 10 + static_cast<uint64_t>(c - '0'), kCap);
+                float_ = Float::ExponentDigits;
+            } else {
+                float_ = Float::No;
+            }
+            break;
+        case Float::No: break;
+    }
+    if (integer_ == Integer::No && float_ == Float::No) keyword_ = true;
+}
+
+void LongWord::addDigit(uint8_t c) {
+    if (significant_ == 0 && c == '0') {
+        if (float_ == Float::Fraction) ++fractionZeros_;
+        return;
+    }
+    if (float_ == Float::Digits) ++wholeDigits_;
+    if (significant_ < kKeptDigits)
+        digits_[significant_] = static_cast<char>(c);
+    else if (c != '0')
+        stickyDigit_ = true;
+    ++significant_;
+}
+
+std::string LongWord::standIn() const {
+    // A keyword short enough to be kept is itself (true and false are booleans).
+    if (keyword_ || size_ == numberAt_) return size_ <= headSize_ ? std::string(head()) : std::string("x");
+    std::string word = negative_ ? "-" : "";
+    // "0x" alone is no integer.
+    if (integer_ != Integer::No && !(integer_ == Integer::Hex && size_ == numberAt_ + 2))
+        return word + std::to_string(magnitude_);
+    if (float_ != Float::Fraction && float_ != Float::ExponentDigits) return "x";
+    // 0.DIGITS e EXPONENT, the digits from the first significant one, and
+    // a 1 behind the kept ones for a later digit that is not 0.  Beyond a
+    // million either way the value is an infinity or 0 whatever the digits.
+    word += "0.";
+    if (significant_ == 0) return word + "0e0";
+    word.append(digits_.data(), static_cast<size_t>(std::min<uint64_t>(significant_, kKeptDigits)));
+    if (stickyDigit_) word += '1';
+    // The counts are of bytes in a lump, and the exponent is saturated, so
+    // the sum cannot overflow.
+    constexpr int64_t kFar = 1'000'000;
+    const auto exponentValue = static_cast<int64_t>(exponent_);
+    const int64_t exponent = static_cast<int64_t>(wholeDigits_) - static_cast<int64_t>(fractionZeros_) +
+                             (exponentNegative_ ? -exponentValue : exponentValue);
+    return word + "e" + std::to_string(std::clamp(exponent, -kFar, kFar));
+}
+
+UdmfValue LongWord::value() const { return classifyUdmfWord(standIn()); }
+
+}  // namespace udmf
 
 }  // namespace wad
