@@ -16,6 +16,7 @@ Exits 77 (skipped) when html5lib or chromium is missing.
 """
 
 import json
+import math
 import os
 import re
 import shutil
@@ -566,6 +567,44 @@ class AtlasInBrowser(unittest.TestCase):
                 pixels, box = shots[skill]
                 found = self.at(pixels, box, view, point)
                 self.assertTrue(close(found, colour), f"{found} at {point}, expected {colour}")
+
+    def test_marks_tell_things_apart(self):
+        """Under zdoom: a friend hollow, a start's triangle pointing at its
+        angle, a secret thing's star, and a Cyberdemon twice a Trooper."""
+        marks = [(3004, 300, 300, 7), (16, 800, 300, 7), (3001, 500, 800, 7 | 128), (1, 100, 100, 7),
+                 (9046, 300, 550, 7)]
+        things = b"".join(struct.pack("<hhhHH", x, y, 0, t, f) for t, x, y, f in marks)
+        linedefs, sidedefs, vertexes, sectors = doom_geometry()
+        path = os.path.join(self.dir, "marks.wad")
+        with open(path, "wb") as f:
+            f.write(wad([("MAP01", b""), ("THINGS", things), ("LINEDEFS", linedefs), ("SIDEDEFS", sidedefs),
+                         ("VERTEXES", vertexes), ("SECTORS", sectors)]))
+        page = atlas(path, "/Czdoom")
+        view = [float(v) for v in re.search(rb'viewBox="([^"]+)"', page).group(1).split()]
+        pixels = self.render(page, "marks")
+        box = self.picture_box(pixels)
+
+        def colour(point):
+            return self.at(pixels, box, view, point)
+
+        strong, start, star = (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0xe0, 0x00, 0xe0)
+        checks = [
+            # 30 units out: inside the Cyberdemon (40), beyond the Trooper (20).
+            ((830, 300), strong), ((330, 300), BACKGROUND), ((300, 300), MONSTER),
+            # The start faces east: its tip lies east, its base west.
+            ((114, 100), start), ((86, 100), BACKGROUND),
+            # The star: its centre and a point up, none between two points.
+            ((300, 550), star), ((300, 572), star),
+            ((300 + 22 * math.cos(math.radians(126)), 550 + 22 * math.sin(math.radians(126))), BACKGROUND),
+            # The friend is hollow.
+            ((500, 800), BACKGROUND),
+        ]
+        for point, expected in checks:
+            with self.subTest(point=point):
+                found = colour(point)
+                self.assertTrue(close(found, expected), f"{found} at {point}, expected {expected}")
+        ring = [colour((500 + d, 800)) for d in range(12, 26)]
+        self.assertTrue(any(close(c, MONSTER) for c in ring), f"no ring of the friend's colour: {ring}")
 
     def test_screenshot_of_freedoom2(self):
         if PNG_OUT is None:
