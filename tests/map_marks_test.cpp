@@ -265,6 +265,23 @@ TEST(Marks, AStartPointsAtItsAngle) {
     }
 }
 
+// The angle is read in every format: a Hexen record's (90 as the builder
+// writes it) and UDMF's `angle`.
+TEST(Marks, AStartsAngleInEveryFormat) {
+    const Bytes hexen = WadBuilder()
+                            .marker("MAP01")
+                            .lump("THINGS", hexenThingsLump({{32, 32, 1}}))
+                            .lump("LINEDEFS", linedefsLump({{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 0, 0}}, true))
+                            .lump("SIDEDEFS", sidedefsLump({0}))
+                            .lump("VERTEXES", vertexesLump({{0, 0}, {64, 0}, {64, 64}, {0, 64}}))
+                            .lump("SECTORS", sectorsLump({0}))
+                            .lump("BEHAVIOR", Bytes(16, 0))
+                            .build();
+    EXPECT_NE(markTitled(korvaRun(hexen, {"/Ohtml"}), "Player 1 start").find("points=\"32,-52.8 "), std::string::npos);
+    const Bytes udmf = udmfRoom("zdoom", "thing { type = 2; x = 32; y = 32; angle = 180; }\n");
+    EXPECT_NE(markTitled(korvaRun(udmf, {"/Ohtml"}), "Player 2 start").find("points=\"11.2,-32 "), std::string::npos);
+}
+
 // The viewBox holds every mark whole and the labels' font: a Spiderdemon in
 // a corner of a small room, and the numbers of a large map's secrets.
 TEST(Marks, TheFrameHoldsEveryMarkAndLabel) {
