@@ -103,7 +103,6 @@ public:
         const TypeMeaning* meaning = things_.find(type);
         ThingMark mark;
         mark.index = thing.index;
-        mark.kind = kNoKind;
         mark.x = thing.x;
         mark.y = thing.y;
         mark.angle = thing.angle;
@@ -111,7 +110,6 @@ public:
         mark.multiplayerOnly = thing.flags.multiplayerOnly;
         if (meaning != nullptr && meaning->kind != kNoKind) {
             const KindMeaning& kind = things_.kind(meaning->kind);
-            mark.kind = meaning->kind;
             mark.mark = classOf(kind);
             mark.radius = kind.radius;
             mark.friendly = rules_.friends && thing.flags.friendly && kind.mark == MarkKind::Monster;
@@ -130,9 +128,7 @@ public:
         }
         const bool secret = rules_.secretThings && ((meaning != nullptr && meaning->role == TallyRole::Secret) ||
                                                     (rules_.countsecret && thing.flags.countsecret));
-        if (!secret) return;
-        if (star_ == nullptr) return;
-        mark.kind = kNoKind;
+        if (!secret || star_ == nullptr) return;
         mark.mark = MarkClass::SecretThing;
         mark.radius = star_->radius;
         mark.friendly = false;

@@ -1,7 +1,8 @@
 // What the atlas draws of a map: its lines by kind and its secret sectors
 // with their centres, read from the map's LINEDEFS, SIDEDEFS, VERTEXES and
 // SECTORS, or its TEXTMAP; and a mark for each thing of a counted kind,
-// read from its THINGS or TEXTMAP as the marks are written.
+// each player start and each thing that counts as a secret, read from its
+// THINGS or TEXTMAP as the marks are written.
 #pragma once
 
 #include <array>
@@ -49,14 +50,12 @@ inline constexpr size_t kMarkClasses = static_cast<size_t>(MarkClass::SecretThin
 
 // A mark of a thing of a counted kind, a player start, or a thing that
 // counts as a secret (a thing of a kind that does gets its kind's mark and
-// then a secret mark): its record (or thing block) number, its kind (a
-// ThingKind, or kNoKind), its class and radius in map units, its position
-// and angle, the skills it appears on (bit 0 skill 1 ... bit 4 skill 5),
-// whether it exists only in multiplayer games, and whether it is a friend
-// as the rule counts friends.
+// then a secret mark): its record (or thing block) number, its class and
+// radius in map units, its position and angle, the skills it appears on
+// (bit 0 skill 1 ... bit 4 skill 5), whether it exists only in multiplayer
+// games, whether it is a friend as the rule counts friends, and its name.
 struct ThingMark {
     uint32_t index = 0;
-    uint8_t kind = 0;
     MarkClass mark = MarkClass::Monster;
     uint16_t radius = 0;
     int32_t x = 0, y = 0;
@@ -64,7 +63,7 @@ struct ThingMark {
     uint8_t skills = 0;
     bool multiplayerOnly = false;
     bool friendly = false;
-    std::string_view one;  // one thing's name: "Imp", "Player 1 start", "Secret"
+    std::string_view one;  // "Imp", "Player 1 start", "Secret"
 };
 
 // What the rule makes of a map's things for its marks: whether friends are
@@ -101,7 +100,8 @@ struct MapPicture {
 // Reads the geometry and secret sectors of the map a THINGS lump or TEXTMAP
 // belongs to, and the bounds of its marks.  A binary map's other lumps are
 // the first of each name in its run; a TEXTMAP that is not valid UDMF has
-// been reported by the tally and gives no picture.  Memory grows with the
+// been reported by the tally and gives no picture.  The marks are read
+// once for their bounds, largest radius and counts.  Memory grows with the
 // map's geometry (its vertices, sidedefs and lines), as for talmorix /W,
 // not with its things.
 MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
