@@ -18,6 +18,8 @@ struct OutputForm {
     // messages of the run on standard error.
     bool structured;
     Make make;  // what makes the form's document
+    // /R names a folder for files of the form's own, not the report.
+    bool writesFolder = false;
 };
 
 // Whether the argument is /O (either case) with this value (any case).

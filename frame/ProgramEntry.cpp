@@ -53,6 +53,10 @@ public:
         out_.flushConsole();
         return files_.createOutput(path, file);
     }
+    int createFolder(const std::string& path) override {
+        out_.flushConsole();
+        return files_.createFolder(path);
+    }
     bool sameFile(const std::string& first, const std::string& second) override {
         out_.flushConsole();
         return files_.sameFile(first, second);

@@ -110,6 +110,11 @@ void ReportOutput::redirect(const std::string& path) {
     current_ = report_.get();
 }
 
+void ReportOutput::makeFolder(const std::string& path) {
+    flushConsole();
+    if (const int error = fileSystem_.createFolder(path); error != 0) throw RuntimeError(error, Site::FolderCreate);
+}
+
 void ReportOutput::finish() {
     closeReport();
     flushConsole();

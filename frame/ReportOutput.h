@@ -84,6 +84,10 @@ public:
     // points the stream back at standard output.
     void redirect(const std::string& path);
 
+    // Makes the folder that the reports of a run go into, unless it is
+    // there.
+    void makeFolder(const std::string& path);
+
     // Writes out everything pending and closes a report file.
     void finish();
 

@@ -1,25 +1,23 @@
 #include "korva/Atlas.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "frame/TextEscape.h"
 #include "korva/Korva.h"
+#include "korva/MapDrawing.h"
 #include "korva/MapPicture.h"
 #include "korva/Report.h"
+#include "korva/Settings.h"
 #include "korva/Tables.h"
 
 namespace korva {
 
 namespace {
 
-// The page's style.  A mark is shown when the radio input of one of its
-// skills is checked; multiplayer-only things only with /N.
+// The page's style, then the pictures' (korva/MapDrawing.h); multiplayer-only
+// things only with /N.
 constexpr std::string_view kStyle[] = {
     "body{font-family:sans-serif;margin:1em 2em;color:#202020;background:#fff}",
     "table{border-collapse:collapse;margin:0.5em 0}",
@@ -31,41 +29,9 @@ constexpr std::string_view kStyle[] = {
     "label{margin-right:0.8em}",
     "svg.pic{display:block;width:100%;max-width:1200px;height:auto;max-height:85vh;background:#fbfaf5;"
     "margin-top:0.5em}",
-    ".pic path{fill:none;vector-effect:non-scaling-stroke;stroke-linecap:round}",
-    ".pic .one{stroke:#202020;stroke-width:1.5px}",
-    ".pic .two{stroke:#a8a8a8;stroke-width:1px}",
-    ".pic .secret{stroke:#e000e0;stroke-width:3px}",
-    ".pic text{fill:#a000a0;font-weight:bold;text-anchor:middle;dominant-baseline:central;paint-order:stroke;"
-    "stroke:#fbfaf5;stroke-width:3px;vector-effect:non-scaling-stroke}",
-    ".pic .m{display:none;stroke:#000;stroke-width:0.5px;vector-effect:non-scaling-stroke}",
-    ".k1:checked~.pic .s1,.k2:checked~.pic .s2,.k3:checked~.pic .s3,.k4:checked~.pic .s4,"
-    ".k5:checked~.pic .s5{display:inline}",
-    ".legend span{display:inline-block;margin-right:1em}",
-    ".legend i{display:inline-block;width:0.8em;height:0.8em;margin-right:0.3em;border:1px solid #000;"
-    "border-radius:50%}",
-    ".legend i.square{border-radius:0}",
-    ".legend i.line{height:0;border:0;border-top:3px solid #e000e0;border-radius:0;vertical-align:middle}",
 };
 
 constexpr std::string_view kHideMultiplayer = ".pic .net{display:none!important}";
-
-// The class of each mark kind (MarkKind order), its colour, whether it is
-// drawn as a square (the keys) rather than a dot, and its legend.
-struct MarkStyle {
-    std::string_view cssClass;
-    std::string_view colour;
-    bool square;
-    std::string_view legend;
-};
-constexpr MarkStyle kMarkStyles[] = {
-    {"monster", "#e00000", false, "monsters"},  {"ammo", "#c88000", false, "ammunition and weapons"},
-    {"health", "#00b040", false, "health"},     {"armor", "#3070c0", false, "armor"},
-    {"powerup", "#00c0c0", false, "power-ups"}, {"key-blue", "#0030ff", true, "blue keys"},
-    {"key-red", "#ff2020", true, "red keys"},   {"key-yellow", "#ffd800", true, "yellow keys"},
-};
-static_assert(std::size(kMarkStyles) == static_cast<size_t>(MarkKind::YellowKey) + 1);
-constexpr std::string_view kLineClasses[kLineKinds] = {"one", "two", "secret"};  // LineKind order
-constexpr LineKind kLineOrder[kLineKinds] = {LineKind::TwoSided, LineKind::OneSided, LineKind::Secret};
 
 // The rows of a map's five-skill table.
 struct FigureRow {
@@ -85,71 +51,19 @@ constexpr FigureRow kFigureRows[] = {
     {"Hitpoints/Ammo ratio", [](const SkillFigures& f) { return formatRatio(f.totals.ammoRatio); }},
 };
 
-// The margin around a picture, in map units.
-constexpr double kMargin = 64.0;
-
-// A coordinate in the SVG: an integer as it is, any other value to two
-// decimals without trailing zeros, and a value of 10^15 or more in
-// exponent form.
-void appendNumber(std::string& text, double value) {
-    char digits[64];
-    std::to_chars_result printed{};
-    const bool large = !(std::fabs(value) < 1e15);
-    if (large)
-        printed = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 12);
-    else if (value == std::trunc(value))
-        printed = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
-    else
-        printed = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
-    std::string_view number(digits, static_cast<size_t>(printed.ptr - digits));
-    if (!large && number.find('.') != std::string_view::npos) {
-        while (number.back() == '0') number.remove_suffix(1);
-        if (number.back() == '.') number.remove_suffix(1);
-    }
-    if (number == "-0") number = "0";
-    text.append(number);
-}
-
-// "skill 3", "skills 3-5", "skills 1-2, 4-5"; "no skill".
-std::string skillsText(uint8_t skills) {
-    std::string ranges;
-    int count = 0;
-    for (int skill = 1; skill <= 5; ++skill) {
-        if (!(skills & skillBit(skill))) continue;
-        int last = skill;
-        while (last < 5 && (skills & skillBit(last + 1))) ++last;
-        if (!ranges.empty()) ranges += ", ";
-        ranges += std::to_string(skill);
-        if (last > skill) ranges.append("-").append(std::to_string(last));
-        count += last - skill + 1;
-        skill = last;
-    }
-    if (count == 0) return "no skill";
-    return (count == 1 ? "skill " : "skills ") + ranges;
-}
-
-// An id for a map's section: "map-" and the name, with every character but
-// letters, digits, "-", "_" and "." as "_"; a name met before gets "~2",
-// "~3" and so on, which no name gives.  Both walks of the file make the
-// same ids in the same order.
+// An id for a map's section: "map-" and the name as a plain name (a
+// name of no characters as "_"), unique in the run.  Both walks of the file
+// make the same ids in the same order.
 class SectionIds {
 public:
     std::string next(std::string_view name) {
-        std::string id = "map-";
-        for (const char c : name) {
-            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                               c == '_' || c == '.';
-            id += plain ? c : '_';
-        }
-        if (id == "map-") id += "_";
-        const uint32_t seen = seen_[id]++;
-        if (seen > 0) id.append("~").append(std::to_string(seen + 1));
-        return id;
+        const std::string plain = plainName(name);
+        return names_.next("map-" + (plain.empty() ? std::string("_") : plain));
     }
-    void clear() { seen_.clear(); }
+    void clear() { names_.clear(); }
 
 private:
-    std::map<std::string, uint32_t> seen_;  // by name as written in the id
+    UniqueNames names_;
 };
 
 // The first walk writes the summary table, a row as each map is tallied;
@@ -198,7 +112,8 @@ public:
             writeFigures(map.figures.skills);
             if (map.figures.picture != nullptr && map.figures.picture->drawable) {
                 writeSkillPicker();
-                writePicture(map.head, *map.figures.picture, map.figures.marks);
+                writeAtlasPicture(out_, map.head.name, *map.figures.picture, map.figures.marks,
+                                  settings_.netgameThings);
             } else {
                 out_.line(
                     "<p class=\"nopicture\">No picture: the map has no usable LINEDEFS, SIDEDEFS and VERTEXES.</p>");
@@ -230,7 +145,8 @@ private:
     void start(const wad::RunFile& file) {
         if (started_) return;
         started_ = true;
-        const std::string name = wad::htmlEscaped(file.shownName());
+        // The file's name as given, not the name the text report shows.
+        const std::string name = wad::htmlEscaped(lastNamePart(file.argument));
         out_.line("<!DOCTYPE html>");
         out_.line("<html lang=\"en\">");
         out_.line("<head>");
@@ -239,10 +155,7 @@ private:
         out_.line(joined("<title>Atlas of ", name, "</title>"));
         out_.line("<style>");
         for (const std::string_view rule : kStyle) out_.line(rule);
-        for (const MarkStyle& style : kMarkStyles) {
-            out_.line(joined(".pic .", style.cssClass, ",.legend .", style.cssClass, "{fill:", style.colour,
-                             ";background:", style.colour, "}"));
-        }
+        writeAtlasPictureStyle(out_);
         if (!settings_.netgameThings) out_.line(kHideMultiplayer);
         out_.line("</style>");
         out_.line("</head>");
@@ -256,12 +169,6 @@ private:
         if (!s.startupHealthAmmo) about += "; no startup health and ammunition";
         about.append("; pain elementals as ").append(std::to_string(s.painElementalSouls)).append(" lost souls.</p>");
         out_.line(about);
-        std::string legend = "<p class=\"legend\">";
-        for (const MarkStyle& style : kMarkStyles)
-            legend.append(joined("<span><i class=\"", style.cssClass, style.square ? " square" : "", "\"></i>",
-                                 style.legend, "</span>"));
-        legend.append("<span><i class=\"line\"></i>the lines of secret sectors, with their numbers</span>");
-        out_.line(legend.append("</p>"));
         out_.line("<main>");
         out_.line("<section class=\"summary\" id=\"summary\">");
         out_.line("<h2>Maps</h2>");
@@ -360,88 +267,6 @@ private:
                                std::to_string(skill), "</label>"));
         }
         out_.line(line);
-    }
-
-    // The picture, and the marks as the reader hands them over.
-    void writePicture(const wad::MapHead& map, const MapPicture& p, const MarkReader& marks) {
-        const double width = p.maxX - p.minX + 2 * kMargin;
-        const double height = p.maxY - p.minY + 2 * kMargin;
-        const double extent = std::max(width, height);
-        std::string text = "<svg class=\"pic\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
-        appendNumber(text, p.minX - kMargin);
-        text += ' ';
-        appendNumber(text, -p.maxY - kMargin);
-        text += ' ';
-        appendNumber(text, width);
-        text += ' ';
-        appendNumber(text, height);
-        text.append("\" role=\"img\" aria-label=\"").append(wad::htmlEscaped(map.name)).append("\">");
-        out_.line(text);
-
-        for (const LineKind kind : kLineOrder) {
-            const std::vector<PictureLine>& lines = p.lines[static_cast<size_t>(kind)];
-            if (lines.empty()) continue;
-            text = joined("<path class=\"", kLineClasses[static_cast<size_t>(kind)], "\" d=\"");
-            for (const PictureLine& line : lines) {
-                text += 'M';
-                appendNumber(text, line.x1);
-                text += ' ';
-                appendNumber(text, -line.y1);
-                text += 'L';
-                appendNumber(text, line.x2);
-                text += ' ';
-                appendNumber(text, -line.y2);
-            }
-            out_.line(text.append("\"/>"));
-        }
-
-        const double radius = std::max(12.0, std::round(extent / 160.0));
-        marks([&](const ThingMark& mark) { writeMark(mark, radius); });
-
-        const double fontSize = std::max(48.0, std::round(extent / 60.0));
-        for (const SectorLabel& label : sectorLabels(p.secrets, fontSize)) {
-            text = "<text class=\"sector\" x=\"";
-            appendNumber(text, label.x);
-            text += "\" y=\"";
-            appendNumber(text, label.y);
-            text += "\" font-size=\"";
-            appendNumber(text, fontSize);
-            out_.line(text.append("\">").append(std::to_string(label.sector)).append("</text>"));
-        }
-        out_.line("</svg>");
-    }
-
-    void writeMark(const ThingMark& mark, double radius) {
-        const KindMeaning& row = things_.kind(mark.kind);
-        const MarkStyle& style = kMarkStyles[static_cast<size_t>(row.mark)];
-        std::string text = style.square ? "<rect class=\"m " : "<circle class=\"m ";
-        text.append(style.cssClass);
-        for (int skill = 1; skill <= 5; ++skill)
-            if (mark.skills & skillBit(skill)) text.append(" s").append(std::to_string(skill));
-        if (mark.multiplayerOnly) text += " net";
-        if (style.square) {
-            text += "\" x=\"";
-            appendNumber(text, mark.x - radius);
-            text += "\" y=\"";
-            appendNumber(text, -static_cast<double>(mark.y) - radius);
-            text += "\" width=\"";
-            appendNumber(text, 2 * radius);
-            text += "\" height=\"";
-            appendNumber(text, 2 * radius);
-        } else {
-            text += "\" cx=\"";
-            appendNumber(text, mark.x);
-            text += "\" cy=\"";
-            appendNumber(text, -static_cast<double>(mark.y));
-            text += "\" r=\"";
-            appendNumber(text, radius);
-        }
-        text.append("\"><title>").append(row.one).append(" #").append(std::to_string(mark.index));
-        text.append(" at (").append(std::to_string(mark.x)).append(", ").append(std::to_string(mark.y));
-        text.append("), ").append(skillsText(mark.skills));
-        if (mark.multiplayerOnly) text += ", multiplayer only";
-        text.append(style.square ? "</title></rect>" : "</title></circle>");
-        out_.line(text);
     }
 
     bool started_ = false;

@@ -1,6 +1,7 @@
 #include "korva/Document.h"
 
 #include "korva/Atlas.h"
+#include "korva/PictureFiles.h"
 #include "korva/Report.h"
 #include "korva/Structured.h"
 #include "korva/Tables.h"
@@ -22,6 +23,7 @@ constexpr DocumentForm kForms[] = {
          return makeTableDocument(out, settings, things, TableStyle::Markdown);
      }},
     {"html", true, makeAtlasDocument},
+    {"svg", true, makePictureFiles, true},
 };
 
 }  // namespace

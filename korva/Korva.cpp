@@ -74,7 +74,7 @@ private:
         const MapPicture picture = readMapPicture(file, map, settings_.rule, things_);
         value.figures.picture = &picture;
         value.figures.marks = [&](const std::function<void(const ThingMark&)>& mark) {
-            forEachThingMark(file, map, things_, mark);
+            forEachThingMark(file, map, things_, picture.markRules, mark);
         };
         document_.endMap(run, value);
     }
@@ -95,6 +95,7 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
     // files are opened, so a name that denotes one of them is refused.  A
     // structured document keeps standard output to itself: its messages go
     // to standard error.
+    AnalyzerSettings settings;
     const auto redirect = [&](const std::string& path) {
         for (const std::string& file : arguments.files) {
             if (path.empty() || !fileSystem.sameFile(path, file)) continue;
@@ -105,6 +106,10 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
                 out.consoleLine(refusal);
             return false;
         }
+        if (form.writesFolder) {
+            settings.folder = path;
+            return true;
+        }
         out.redirect(path);
         if (!form.structured) {
             out.line(banner());
@@ -112,8 +117,11 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
         }
         return true;
     };
-    AnalyzerSettings settings;
     if (!parseSwitches(arguments.switches, settings, redirect)) return wad::kStatusRefused;
+    if (form.writesFolder && settings.folder.empty()) {
+        out.errorLine("The pictures need /R with a folder.");
+        return wad::kStatusRefused;
+    }
     settings.mapFilter = upperCase(settings.mapFilter);
 
     std::vector<wad::RunFile> files;

@@ -34,7 +34,10 @@ public:
         : picture_(picture), secrets_(rule, format) {}
 
     void sectors(uint32_t first, std::span<const int32_t> specials) override { secrets_.sectors(first, specials); }
-    void textmapNamespace(const wad::UdmfText& text) override { secrets_.textmapNamespace(text); }
+    void textmapNamespace(const wad::UdmfText& text) override {
+        secrets_.textmapNamespace(text);
+        ns_ = secrets::namespaceOf(text);
+    }
 
     void line(const wad::MapLine& line) override {
         const bool secret = secrets_.widen(line);  // as talmorix /W widens the boxes
@@ -48,41 +51,105 @@ public:
         picture_.drawable = true;
     }
 
-    // The centres are set; the bounds of the marks widen the picture's.
-    void finish(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things) {
+    // The centres are set; the marks widen the picture's bounds and are
+    // counted.
+    void finish(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things, secrets::Rule rule) {
         picture_.secrets = secrets_.finish();
         if (!picture_.drawable) return;
-        forEachThingMark(file, map, things, [&](const ThingMark& mark) { widen(picture_, mark.x, mark.y, any_); });
+        MarkRules& rules = picture_.markRules;
+        rules.friends = secrets::friendsAreNoKills(rule, map.format);
+        rules.secretThings = secrets::countsSecretThings(rule);
+        rules.countsecret = map.format == wad::MapFormat::Udmf && secrets::honoursCountsecret(rule, ns_);
+        forEachThingMark(file, map, things, rules, [&](const ThingMark& mark) {
+            widen(picture_, mark.x, mark.y, any_);
+            picture_.markRadius = std::max(picture_.markRadius, mark.radius);
+            const auto c = static_cast<size_t>(mark.mark);
+            for (size_t skill = 0; skill < 5; ++skill) {
+                if (!(mark.skills & (1u << skill))) continue;
+                ++picture_.counts.all[c][skill];
+                if (mark.multiplayerOnly) ++picture_.counts.multiplayerOnly[c][skill];
+            }
+        });
     }
 
 private:
     MapPicture& picture_;
     secrets::SecretFinder secrets_;
+    secrets::UdmfNamespace ns_ = secrets::UdmfNamespace::None;
     bool any_ = false;
 };
 
-// The things of the table's kinds, as marks.
+// The class of a kind's mark: a monster's by its spawn health.
+MarkClass classOf(const KindMeaning& kind) {
+    if (kind.mark == MarkKind::Monster)
+        return kind.spawnHealth < 100    ? MarkClass::WeakMonster
+               : kind.spawnHealth < 1000 ? MarkClass::Monster
+                                         : MarkClass::StrongMonster;
+    return static_cast<MarkClass>(static_cast<size_t>(kind.mark) + 2);
+}
+static_assert(static_cast<size_t>(MarkKind::SecretThing) + 2 == static_cast<size_t>(MarkClass::SecretThing));
+
+// The things of the table's kinds, the player starts and the secret
+// things, as marks.
 class MarkReader final : public wad::MapSink {
 public:
-    MarkReader(const ThingTable& things, const std::function<void(const ThingMark&)>& mark)
-        : things_(things), mark_(mark) {}
+    MarkReader(const ThingTable& things, const MarkRules& rules, const std::function<void(const ThingMark&)>& mark)
+        : things_(things), rules_(rules), mark_(mark) {
+        for (const DrawnType& row : things.drawnTypes())
+            if (row.mark == MarkKind::SecretThing) star_ = &row;
+    }
 
     void thing(const wad::MapThing& thing) override {
-        const uint8_t kind = thing.type < 0 ? kNoKind : things_.kindOf(static_cast<uint32_t>(thing.type));
-        if (kind != kNoKind)
-            mark_({thing.index, kind, thing.x, thing.y, thing.flags.skills, thing.flags.multiplayerOnly});
+        if (thing.type < 0) return;
+        const auto type = static_cast<uint32_t>(thing.type);
+        const TypeMeaning* meaning = things_.find(type);
+        ThingMark mark;
+        mark.index = thing.index;
+        mark.x = thing.x;
+        mark.y = thing.y;
+        mark.angle = thing.angle;
+        mark.skills = thing.flags.skills;
+        mark.multiplayerOnly = thing.flags.multiplayerOnly;
+        if (meaning != nullptr && meaning->kind != kNoKind) {
+            const KindMeaning& kind = things_.kind(meaning->kind);
+            mark.mark = classOf(kind);
+            mark.radius = kind.radius;
+            mark.friendly = rules_.friends && thing.flags.friendly && kind.mark == MarkKind::Monster;
+            mark.one = kind.one;
+            mark_(mark);
+        } else if (const DrawnType* drawn = things_.drawn(type);
+                   drawn != nullptr && drawn->mark == MarkKind::PlayerStart) {
+            // A player start is there on every skill.
+            mark.mark = MarkClass::PlayerStart;
+            mark.radius = drawn->radius;
+            mark.skills = 0b11111;
+            mark.multiplayerOnly = false;
+            mark.one = drawn->one;
+            mark_(mark);
+            return;
+        }
+        const bool secret = rules_.secretThings && ((meaning != nullptr && meaning->role == TallyRole::Secret) ||
+                                                    (rules_.countsecret && thing.flags.countsecret));
+        if (!secret || star_ == nullptr) return;
+        mark.mark = MarkClass::SecretThing;
+        mark.radius = star_->radius;
+        mark.friendly = false;
+        mark.one = star_->one;
+        mark_(mark);
     }
 
 private:
     const ThingTable& things_;
+    const DrawnType* star_ = nullptr;  // how a secret thing is drawn
+    const MarkRules& rules_;
     const std::function<void(const ThingMark&)>& mark_;
 };
 
 }  // namespace
 
 void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things,
-                      const std::function<void(const ThingMark&)>& mark) {
-    MarkReader marks(things, mark);
+                      const MarkRules& rules, const std::function<void(const ThingMark&)>& mark) {
+    MarkReader marks(things, rules, mark);
     wad::MapParts parts;
     parts.things = true;
     parts.positions = true;
@@ -132,7 +199,7 @@ MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, se
     parts.lines = true;
     // A TEXTMAP that is not valid UDMF gives no picture.
     if (!wad::readMap(file, map, parts, kMapSites, reader).text.valid) return {};
-    reader.finish(file, map, things);
+    reader.finish(file, map, things, rule);
     return picture;
 }
 

@@ -104,9 +104,13 @@ std::string upperCase(std::string_view text) {
     return result;
 }
 
+std::string_view lastNamePart(std::string_view argument) {
+    const size_t separator = argument.find_last_of("\\:/");
+    return separator == std::string_view::npos ? argument : argument.substr(separator + 1);
+}
+
 std::string makeDisplayName(std::string_view wadArgument, std::string_view extension) {
-    const size_t separator = wadArgument.find_last_of("\\:/");
-    std::string_view name = separator == std::string_view::npos ? wadArgument : wadArgument.substr(separator + 1);
+    std::string_view name = lastNamePart(wadArgument);
     name = name.substr(0, name.find('.'));
     size_t cut = 0;
     for (int characters = 0; characters < 8 && cut < name.size(); ++characters)

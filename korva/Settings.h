@@ -24,6 +24,7 @@ struct AnalyzerSettings {
     uint8_t skillLevel = 0;                    // /L, 1..5; 0 = UV/NM
     secrets::Rule rule = secrets::Rule::Doom;  // /C
     bool showTallies = false;                  // /T
+    std::string folder;                        // /R under a form that writes a folder
 
     bool operator==(const AnalyzerSettings&) const = default;
 };
@@ -44,6 +45,10 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
 
 // "a" to "z" become capitals; every other character stays.
 std::string upperCase(std::string_view text);
+
+// The last part of a file's name as given: after the last backslash, colon
+// or slash.
+std::string_view lastNamePart(std::string_view argument);
 
 // The WAD argument's file name without directory and extension, cut to 8
 // characters (see wad::utf8SequenceLength), upper-cased in ASCII only, with

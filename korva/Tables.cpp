@@ -1,5 +1,6 @@
 #include "korva/Tables.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -8,8 +9,8 @@ namespace korva {
 
 namespace {
 
-// A name in a cell: the characters that would end the cell are written as
-// the markup allows.
+// Text in a cell: the characters that would end the cell are written as
+// the markup allows, a line end as a space.
 std::string cellText(std::string_view text, TableStyle style) {
     std::string cell;
     for (const char c : text) {
@@ -23,6 +24,42 @@ std::string cellText(std::string_view text, TableStyle style) {
     return cell;
 }
 
+// Whether a name is letters and digits alone, which no markup reads.
+bool plainWord(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+// A name as people wrote it, whatever the markup would make of it: in a
+// wiki table inside <nowiki> (a name of letters and digits alone stays as
+// it is), where "|" is "&#124;" and the references that nowiki still reads
+// ("&", and "<" that could end it) are written as references too; in
+// Markdown with a backslash before each character the markup reads.  A
+// line end is a space.
+std::string nameText(std::string_view name, TableStyle style) {
+    const bool wiki = style == TableStyle::MediaWiki;
+    if (wiki && plainWord(name)) return std::string(name);
+    constexpr std::string_view kMarkdownSpecial = "\\*_`[]<>#|";
+    std::string cell = wiki ? "<nowiki>" : "";
+    for (const char c : name) {
+        if (c == '\r' || c == '\n')
+            cell += ' ';
+        else if (wiki && c == '|')
+            cell += "&#124;";
+        else if (wiki && c == '&')
+            cell += "&amp;";
+        else if (wiki && c == '<')
+            cell += "&lt;";
+        else if (!wiki && kMarkdownSpecial.find(c) != std::string_view::npos)
+            cell.append(1, '\\').append(1, c);
+        else
+            cell += c;
+    }
+    if (wiki) cell += "</nowiki>";
+    return cell;
+}
+
 class TableDocument final : public StructuredDocument {
 public:
     TableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things, TableStyle style)
@@ -33,7 +70,7 @@ public:
     // The rows of a PK3 entry's maps are held until the entry ends: a
     // damaged entry's maps keep their figures, their name marked.
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
-        HeldRow row{cellText(map.head.name, style_), std::string(map.error), {}};
+        HeldRow row{nameText(map.head.name, style_), std::string(map.error), {}};
         if (map.valid()) row.figures = totals_.add(map.figures.skills);
         held_.map(map.head.entry, std::move(row));
     }

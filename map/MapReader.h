@@ -34,11 +34,13 @@ struct MapSites {
 
 // A thing: its record (or thing block) number from 0, its type (UDMF types
 // are 32-bit; a type that is no integer is 0), its position (UDMF: see
-// thingCoordinate) and its flags.
+// thingCoordinate), the angle it faces in degrees (read with the position;
+// UDMF: an integer, else 0) and its flags.
 struct MapThing {
     uint32_t index = 0;
     int32_t type = 0;
     int32_t x = 0, y = 0;
+    int32_t angle = 0;
     ThingFlags flags;
 };
 
@@ -137,6 +139,7 @@ int32_t readBinaryThings(WadFile& file, const DirectoryEntry& entry, MapFormat f
         thing.type = record.type;
         thing.x = record.x;
         thing.y = record.y;
+        thing.angle = asSigned16(readLe16(r + layouts.things.angle));
         thing.flags = decodeBinaryFlags(layouts.thingFlags, record.flags);
         sink.thing(thing);
         ++thing.index;
@@ -196,9 +199,10 @@ void readBinarySectorsAndLines(WadFile& file, const MapDescription& map, const M
 // The keys read of each block.  A thing's position comes last: without a
 // search it is not read at all; its flags follow its type, in the order
 // of UdmfThingKey.
-inline constexpr std::string_view kThingKeys[] = {"type",   "skill1", "skill2",  "skill3",      "skill4", "skill5",
-                                                  "single", "friend", "nocount", "countsecret", "x",      "y"};
-inline constexpr size_t kKeyType = 0, kFirstFlagKey = 1, kFlagKeys = 9, kKeyX = 10;
+inline constexpr std::string_view kThingKeys[] = {"type",   "skill1", "skill2", "skill3",  "skill4",
+                                                  "skill5", "single", "friend", "nocount", "countsecret",
+                                                  "x",      "y",      "angle"};
+inline constexpr size_t kKeyType = 0, kFirstFlagKey = 1, kFlagKeys = 9, kKeyX = 10, kKeyY = 11;
 inline constexpr std::string_view kSectorKeys[] = {"special"};
 inline constexpr std::string_view kVertexKeys[] = {"x", "y"};
 inline constexpr std::string_view kLinedefKeys[] = {"v1", "v2", "sidefront", "sideback"};
@@ -229,6 +233,7 @@ public:
             thing_.type = 0;
             thing_.x = 0;
             thing_.y = 0;
+            thing_.angle = 0;
             thing_.flags = kUdmfThingDefaults;
         } else if (kind == Block::Sector) {
             special_ = 0;
@@ -248,8 +253,10 @@ public:
                 thing_.type = value.kind == UdmfValue::Kind::Integer ? value.integer : 0;
             else if (key == kKeyX)
                 thing_.x = thingCoordinate(value);
-            else
+            else if (key == kKeyY)
                 thing_.y = thingCoordinate(value);
+            else
+                thing_.angle = value.kind == UdmfValue::Kind::Integer ? value.integer : 0;
         } else if (kind == Block::Sector) {
             special_ = value.kind == UdmfValue::Kind::Integer ? value.integer : 0;
         } else {

@@ -18,7 +18,7 @@ namespace wad {
 // 20-byte ones (tid, x, y, z, angle, type, flags, special, five arguments).
 struct ThingLayout {
     size_t size;
-    size_t x, y, type, flags;
+    size_t x, y, type, flags, angle;
 };
 
 // SECTORS: 26 bytes in both formats; the special at 22.
@@ -56,8 +56,8 @@ struct MapRecordLayouts {
 };
 
 inline constexpr MapRecordLayouts kMapRecordLayouts[] = {
-    {MapFormat::Doom, {10, 0, 2, 6, 8}, kDoomFlagBits, {26, 22}, {14, 0, 2, 10, 12}, {30, 28}, {4, 0, 2}},
-    {MapFormat::Hexen, {20, 2, 4, 10, 12}, kHexenFlagBits, {26, 22}, {16, 0, 2, 12, 14}, {30, 28}, {4, 0, 2}},
+    {MapFormat::Doom, {10, 0, 2, 6, 8, 4}, kDoomFlagBits, {26, 22}, {14, 0, 2, 10, 12}, {30, 28}, {4, 0, 2}},
+    {MapFormat::Hexen, {20, 2, 4, 10, 12, 8}, kHexenFlagBits, {26, 22}, {16, 0, 2, 12, 14}, {30, 28}, {4, 0, 2}},
 };
 
 // The layouts of a binary format; UDMF has none (DOOM's are returned).

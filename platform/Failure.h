@@ -28,6 +28,7 @@ enum class Site : uint32_t {
     ReportWrite = 0x0002'0003,
     ReportClose = 0x0002'0004,
     ErrorWrite = 0x0002'0005,
+    FolderCreate = 0x0002'0006,  // the folder of the files a run writes
     // 0005: the program itself
     OutOfMemory = 0x0005'0001,
     // 0006: a TEXTMAP lump (UDMF), either program

@@ -49,6 +49,9 @@ public:
     virtual int openInput(const std::string& path, std::unique_ptr<InputFile>& file) = 0;
     // Creates a file, or empties an existing one, for writing.  Returns 0 or errno.
     virtual int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) = 0;
+    // Makes a folder, or finds one there already.  Returns 0 or errno (a
+    // file of the name is no folder: EEXIST).
+    virtual int createFolder(const std::string& path) = 0;
     // True when both names exist and denote the same file (device and inode),
     // whatever their spelling.
     virtual bool sameFile(const std::string& first, const std::string& second) = 0;

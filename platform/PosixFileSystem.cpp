@@ -85,6 +85,7 @@ public:
     PosixFileSystem();
     int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override;
     int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override;
+    int createFolder(const std::string& path) override;
     bool sameFile(const std::string& first, const std::string& second) override;
     OutputFile& standardOutput() override;
     OutputFile& standardError() override { return *standardError_; }
@@ -118,6 +119,14 @@ int PosixFileSystem::createOutput(const std::string& path, std::unique_ptr<Outpu
     if (fd < 0) return errno;
     file = std::make_unique<PosixOutputFile>(fd, true);
     return 0;
+}
+
+int PosixFileSystem::createFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return 0;
+    const int error = errno;
+    struct stat found {};
+    if (error == EEXIST && ::stat(path.c_str(), &found) == 0 && S_ISDIR(found.st_mode)) return 0;
+    return error;
 }
 
 bool PosixFileSystem::sameFile(const std::string& first, const std::string& second) {

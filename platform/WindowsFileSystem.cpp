@@ -168,6 +168,19 @@ public:
         return 0;
     }
 
+    int createFolder(const std::string& path) override {
+        std::wstring wide;
+        int error = 0;
+        if (!wideName(path, wide, error)) return error;
+        if (CreateDirectoryW(wide.c_str(), nullptr)) return 0;
+        const int failure = lastError();
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (failure == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return 0;
+        return failure;
+    }
+
     bool sameFile(const std::string& first, const std::string& second) override {
         BY_HANDLE_FILE_INFORMATION a{};
         BY_HANDLE_FILE_INFORMATION b{};

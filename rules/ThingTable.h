@@ -17,9 +17,22 @@
 
 namespace korva {
 
-// How the atlas marks a kind: by its group (Ammo: ammunition, backpacks
-// and weapons), keys in their key colour.
-enum class MarkKind : uint8_t { Monster, Ammo, Health, Armor, PowerUp, BlueKey, RedKey, YellowKey };
+// How the atlas marks a thing: by its group (Ammo: ammunition and
+// backpacks), keys in their key colour; the player starts and the secret
+// thing are drawn though no kind counts them.
+enum class MarkKind : uint8_t {
+    Monster,
+    Weapon,
+    Ammo,
+    Health,
+    Armor,
+    PowerUp,
+    BlueKey,
+    RedKey,
+    YellowKey,
+    PlayerStart,
+    SecretThing
+};
 
 // The kinds korva counts, in the order of the documents: the slots of
 // ThingCounts, and the names the totals and the report's blocks use.
@@ -106,6 +119,17 @@ struct KindMeaning {
     MarkKind mark;
     // What one monster adds to the monster strength; 0 for no monster.
     uint32_t hitPoints = 0;
+    uint16_t radius = 20;      // in map units, the atlas's mark
+    uint32_t spawnHealth = 0;  // a monster's, which shades its mark; 0 for no monster
+};
+
+// A type the atlas draws that no kind counts: one thing's name, its mark
+// and its radius.
+struct DrawnType {
+    uint16_t type;
+    std::string_view one;
+    MarkKind mark;
+    uint16_t radius;
 };
 
 struct TypeMeaning {
@@ -118,7 +142,9 @@ class ThingTable {
 public:
     // Every kind's meaning, and the types: each type once, and the types
     // of one kind in one role.
-    ThingTable(const std::array<KindMeaning, kThingKindCount>& kinds, std::vector<TypeMeaning> types);
+    // The drawn types are none of the types' kinds.
+    ThingTable(const std::array<KindMeaning, kThingKindCount>& kinds, std::vector<TypeMeaning> types,
+               std::vector<DrawnType> drawn = {});
 
     std::span<const KindMeaning> kinds() const { return kinds_; }
     // The kinds marked as monsters, with their hit points, in kind order.
@@ -139,10 +165,15 @@ public:
         return meaning == nullptr ? kNoKind : meaning->kind;
     }
 
+    // How the atlas draws a type no kind counts, or null.
+    const DrawnType* drawn(uint32_t type) const;
+    std::span<const DrawnType> drawnTypes() const { return drawn_; }
+
 private:
     std::array<KindMeaning, kThingKindCount> kinds_;
     std::vector<Monster> monsters_;
     std::vector<TypeMeaning> types_;
+    std::vector<DrawnType> drawn_;
 };
 
 // The stock DOOM things.

@@ -120,6 +120,15 @@ int MemoryFileSystem::createOutput(const std::string& path, std::unique_ptr<wad:
     return 0;
 }
 
+int MemoryFileSystem::createFolder(const std::string& path) {
+    if (const int error = nextCall("mkdir", path)) return error;
+    if (files_.count(path) != 0) return EEXIST;
+    for (const std::string& folder : missingFolders_)
+        if (path.compare(0, folder.size(), folder) == 0) return ENOENT;
+    directories_.insert(path);
+    return 0;
+}
+
 bool MemoryFileSystem::sameFile(const std::string& first, const std::string& second) {
     return files_.count(first) != 0 && first == second;
 }

@@ -27,6 +27,7 @@ public:
     // Paths under this folder cannot be created (ENOENT).
     void addMissingFolder(const std::string& prefix);
     bool hasFile(const std::string& path) const { return files_.count(path) != 0; }
+    bool hasDirectory(const std::string& path) const { return directories_.count(path) != 0; }
     const std::vector<uint8_t>& file(const std::string& path) const { return files_.at(path); }
     std::string text(const std::string& path) const;
     std::string standardOutputText() const { return std::string(stdout_.begin(), stdout_.end()); }
@@ -58,6 +59,9 @@ public:
 
     int openInput(const std::string& path, std::unique_ptr<wad::InputFile>& file) override;
     int createOutput(const std::string& path, std::unique_ptr<wad::OutputFile>& file) override;
+    // Makes the directory (logged "mkdir path"); EEXIST for a file of the
+    // name, ENOENT under a missing folder.
+    int createFolder(const std::string& path) override;
     bool sameFile(const std::string& first, const std::string& second) override;
     wad::OutputFile& standardOutput() override;
     wad::OutputFile& standardError() override { return *stderrFile_; }

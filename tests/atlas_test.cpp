@@ -71,7 +71,9 @@ TEST(Atlas, HugeUdmfCoordinates) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.find("inf"), std::string::npos);
     EXPECT_EQ(r.out.find("nan\""), std::string::npos);
-    EXPECT_NE(r.out.find("viewBox=\"-64 -66.5 1e+300 130.5\""), std::string::npos);
+    // The frame holds the labels, whose font grows with the map.
+    EXPECT_NE(r.out.find("viewBox=\"-3.33333333333e+298 -3.33333333333e+298 1.06666666667e+300 6.66666666667e+298\""),
+              std::string::npos);
     EXPECT_NE(r.out.find("<path class=\"secret\" d=\"M0 0L1e+300 0M0 0L1.23456789012e+17 -2.5\"/>"), std::string::npos);
 }
 
@@ -149,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Things, MarkTest,
                                          MarkCase{"redSkull", {-10, 50, 0, 38, 7}, "key-red", true},
                                          MarkCase{"yellowCard", {64, -64, 0, 6, 7}, "key-yellow", true},
                                          MarkCase{"yellowSkull", {0, 0, 0, 39, 7}, "key-yellow", true},
-                                         MarkCase{"imp", {100, 200, 0, 3001, 7}, "monster", false},
+                                         MarkCase{"imp", {100, 200, 0, 3001, 7}, "monster-1", false},
                                          MarkCase{"clip", {-30, -40, 0, 2007, 7}, "ammo", false}),
                          [](const testing::TestParamInfo<MarkCase>& info) { return info.param.label; });
 

@@ -16,6 +16,7 @@ Exits 77 (skipped) when html5lib or chromium is missing.
 """
 
 import json
+import math
 import os
 import re
 import shutil
@@ -59,7 +60,7 @@ ROOM = [(0, 0), (1024, 0), (1024, 1024), (0, 1024), (640, 640), (896, 640), (896
 # Things: (type, x, y, DOOM flags).  Skill bits 1 (skills 1-2), 2 (3),
 # 4 (4-5); 16 multiplayer only.
 THINGS = [
-    (1, 100, 100, 7),  # a player start: not drawn
+    (1, 100, 100, 7),  # a player start
     (3001, 256, 768, 4),  # an imp on skills 4-5
     (3004, 256, 256, 1),  # a trooper on skills 1-2
     (2012, 512, 256, 7),  # a medikit
@@ -205,12 +206,14 @@ def shown_marks(svg, skill, netgame):
     for element in svg.iter():
         tag = element.tag.replace(SVG_NS, "")
         c = classes(element)
-        if tag in ("circle", "rect") and "m" in c and f"s{skill}" in c and (netgame or "net" not in c):
+        if tag in ("circle", "rect", "polygon") and "m" in c and f"s{skill}" in c and (netgame or "net" not in c):
             marks.append(element)
     return marks
 
 
-# The JSON counts of each mark class.
+# The JSON counts of each mark class (the monsters in three classes, the
+# weapons with the ammunition).
+MARK_CLASSES = {"monster": {"monster-1", "monster-2", "monster-3"}, "ammo": {"ammo", "weapon"}}
 MARK_KINDS = {
     "monster": ["Troopers", "Sergeants", "Imps", "SsSoldiers", "HeavyWeaponDudes", "Demons", "Spectres",
                 "LostSouls", "Cacodemons", "HellKnights", "BaronsOfHell", "Arachnotrons", "ArchViles",
@@ -338,11 +341,12 @@ class AtlasPage(unittest.TestCase):
             counts = figures["counts"]
             pain = sum(1 for m in marks if text_of(m).startswith("Pain Elemental #"))
             for kind, keys in MARK_KINDS.items():
-                drawn = sum(1 for m in marks if kind in classes(m))
+                drawn = sum(1 for m in marks if classes(m) & MARK_CLASSES.get(kind, {kind}))
                 if kind == "monster":
                     drawn += souls * pain  # the lost souls of the pain elementals
                 self.assertEqual(drawn, sum(counts[k] for k in keys), f"{entry['map']} skill {skill} {kind}")
-            self.assertEqual(len(marks) + souls * pain, sum(counts.values()))
+            counted = [m for m in marks if not classes(m) & {"start", "secret-thing"}]
+            self.assertEqual(len(counted) + souls * pain, sum(counts.values()))
         # The secret labels against talmorix's list: each at its point, moved
         # down by the font size while closer than that to an earlier label.
         listed = next(m for m in secret_list["maps"] if m["map"] == entry["map"] and m.get("entry") == entry.get("entry"))
@@ -369,14 +373,16 @@ class AtlasPage(unittest.TestCase):
         page, document = self.check_page(self.wad, [])
         first = sections(document)[0]
         svg = each(first, "svg")[0]
-        # The viewBox: the bounds with a margin of 64, y negated.
-        self.assertEqual(svg.get("viewBox"), "-64 -1088 1152 1152")
+        # The viewBox: the bounds with a margin of 64 beyond the labels (two
+        # font sizes of 48), y negated.
+        self.assertEqual(svg.get("viewBox"), "-160 -1184 1344 1344")
         titles = sorted(text_of(m) for m in svg.iter() if "m" in classes(m))
         self.assertIn("Imp #1 at (256, 768), skills 4-5", titles)
         self.assertIn("Trooper #2 at (256, 256), skills 1-2", titles)
         self.assertIn("Shotgun #4 at (512, 512), skills 1-5, multiplayer only", titles)
         self.assertIn("Soul Sphere #8 at (100, 900), skills 3-5", titles)
-        self.assertEqual(len(titles), 8)  # the player start is not drawn
+        self.assertIn("Player 1 start at (100, 100)", titles)
+        self.assertEqual(len(titles), 9)
         paths = {p.get("class"): p.get("d") for p in each(svg, "path")}
         self.assertEqual(paths["one"].count("M"), 4)
         self.assertEqual(paths["secret"].count("M"), 4)
@@ -385,7 +391,7 @@ class AtlasPage(unittest.TestCase):
         # The UDMF map: float positions truncated in the titles.
         udmf = next(s for s in sections(document) if s.get("id") == "map-MAP03")
         self.assertIn("Imp #1 at (256, 768), skills 4-5", [text_of(m) for m in each(udmf, "svg")[0].iter()
-                                                          if "monster" in classes(m)])
+                                                          if "monster-1" in classes(m)])
         # The second MAP01 has a section id of its own.
         self.assertEqual([s.get("id") for s in sections(document)],
                          ["map-MAP01", "map-MAP02", "map-MAP03", "map-MAP04", "map-MAP05", "map-MAP01~2"])
@@ -406,9 +412,11 @@ class AtlasPage(unittest.TestCase):
         page = atlas(path)
         document = parse_page(page)
         title = text_of(document.find("head/title"))
-        self.assertEqual(title, "Atlas of " + json.loads(run(KORVA, path, "/Ojson"))["wad"])
-        self.assertEqual(title, "Atlas of <A&B>\xdc.WAD")
-        self.assertIn(b"&lt;A&amp;B&gt;\xc3\x9c.WAD", page)
+        # The file's name as given, not the report's 8.3 name.
+        self.assertEqual(json.loads(run(KORVA, path, "/Ojson"))["wad"], "<A&B>\xdc.WAD")
+        self.assertEqual(title, "Atlas of <a&b>\xdc.wad")
+        self.assertEqual(text_of(document.find("body/h1")), title)
+        self.assertIn(b"&lt;a&amp;b&gt;\xc3\x9c.wad", page)
 
     def test_messages_as_json(self):
         bad = os.path.join(self.dir, "bad.wad")
@@ -492,7 +500,7 @@ def screenshot(html_path, png_path, width=1000, height=2400):
 
 
 BACKGROUND = (0xfb, 0xfa, 0xf5)
-MONSTER = (0xe0, 0x00, 0x00)
+MONSTER = (0xff, 0x70, 0x70)  # under 100 hit points
 SECRET = (0xe0, 0x00, 0xe0)
 
 
@@ -569,6 +577,44 @@ class AtlasInBrowser(unittest.TestCase):
                 pixels, box = shots[skill]
                 found = self.at(pixels, box, view, point)
                 self.assertTrue(close(found, colour), f"{found} at {point}, expected {colour}")
+
+    def test_marks_tell_things_apart(self):
+        """Under zdoom: a friend hollow, a start's triangle pointing at its
+        angle, a secret thing's star, and a Cyberdemon twice a Trooper."""
+        marks = [(3004, 300, 300, 7), (16, 800, 300, 7), (3001, 500, 800, 7 | 128), (1, 100, 100, 7),
+                 (9046, 300, 550, 7)]
+        things = b"".join(struct.pack("<hhhHH", x, y, 0, t, f) for t, x, y, f in marks)
+        linedefs, sidedefs, vertexes, sectors = doom_geometry()
+        path = os.path.join(self.dir, "marks.wad")
+        with open(path, "wb") as f:
+            f.write(wad([("MAP01", b""), ("THINGS", things), ("LINEDEFS", linedefs), ("SIDEDEFS", sidedefs),
+                         ("VERTEXES", vertexes), ("SECTORS", sectors)]))
+        page = atlas(path, "/Czdoom")
+        view = [float(v) for v in re.search(rb'viewBox="([^"]+)"', page).group(1).split()]
+        pixels = self.render(page, "marks")
+        box = self.picture_box(pixels)
+
+        def colour(point):
+            return self.at(pixels, box, view, point)
+
+        strong, start, star = (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0xe0, 0x00, 0xe0)
+        checks = [
+            # 30 units out: inside the Cyberdemon (40), beyond the Trooper (20).
+            ((830, 300), strong), ((330, 300), BACKGROUND), ((300, 300), MONSTER),
+            # The start faces east: its tip lies east, its base west.
+            ((114, 100), start), ((86, 100), BACKGROUND),
+            # The star: its centre and a point up, none between two points.
+            ((300, 550), star), ((300, 572), star),
+            ((300 + 22 * math.cos(math.radians(126)), 550 + 22 * math.sin(math.radians(126))), BACKGROUND),
+            # The friend is hollow.
+            ((500, 800), BACKGROUND),
+        ]
+        for point, expected in checks:
+            with self.subTest(point=point):
+                found = colour(point)
+                self.assertTrue(close(found, expected), f"{found} at {point}, expected {expected}")
+        ring = [colour((500 + d, 800)) for d in range(12, 26)]
+        self.assertTrue(any(close(c, MONSTER) for c in ring), f"no ring of the friend's colour: {ring}")
 
     def test_screenshot_of_freedoom2(self):
         if PNG_OUT is None:

@@ -94,10 +94,11 @@ std::vector<std::string> formsOfHelp(const std::vector<std::string>& help) {
 
 TEST(HelpLines, KorvaNamesEveryFormOfItsTable) {
     const std::vector<std::string> help = helpOf(korva::runKorva, {"--help"});
-    EXPECT_NE(std::find(help.begin(), help.end(),
-                        "/Oformat   - write the results as text, json, csv, wiki, markdown or html (default = text)"),
-              help.end());
-    EXPECT_EQ(formsOfHelp(help), (std::vector<std::string>{"text", "json", "csv", "wiki", "markdown", "html"}));
+    EXPECT_NE(
+        std::find(help.begin(), help.end(),
+                  "/Oformat   - write the results as text, json, csv, wiki, markdown, html or svg (default = text)"),
+        help.end());
+    EXPECT_EQ(formsOfHelp(help), (std::vector<std::string>{"text", "json", "csv", "wiki", "markdown", "html", "svg"}));
 }
 
 TEST(HelpLines, TalmorixShowsItsSwitchesUnderHelpOnly) {
@@ -129,7 +130,12 @@ TEST_P(FormDocumentTest, EveryFormOfTheHelpMakesItsDocument) {
         SCOPED_TRACE(form);
         MemoryFileSystem fs;
         fs.addFile("m.wad", wad);
-        EXPECT_EQ(program({"m.wad", "/O" + form}, fs), 0);
+        // The pictures go into the folder /R names, none on standard output.
+        const bool folder = form == "svg";
+        std::vector<std::string> arguments = {"m.wad", "/O" + form};
+        if (folder) arguments.push_back("/Rpictures");
+        EXPECT_EQ(program(arguments, fs), 0);
+        EXPECT_EQ(fs.hasDirectory("pictures"), folder);
         const std::string out = fs.standardOutputText();
         const std::string banner = helpOf(program, {"--version"}).front();
         EXPECT_EQ(startsWith(out, banner), form == "text");

@@ -461,7 +461,7 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
     help.insert(help.end(), kKorvaUsage.begin(), kKorvaUsage.end());
     help.insert(help.end(),
                 {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)",
-                 "/Oformat   - write the results as text, json, csv, wiki, markdown or html (default = text)",
+                 "/Oformat   - write the results as text, json, csv, wiki, markdown, html or svg (default = text)",
                  "/Crule     - count secrets, kills and items as doom, boom or zdoom do (default = doom)",
                  "/T         - show the kills, items and secrets counted on each map"});
     const std::string talmorixBanner = "TALMORIX 1.0 - secret sector finder for DOOM WAD files";
