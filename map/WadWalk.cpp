@@ -73,10 +73,6 @@ struct Walk {
     }
 };
 
-uint32_t entryCount(const WadHeader& header) {
-    return header.lumpCount > 0 ? static_cast<uint32_t>(header.lumpCount) : 0;
-}
-
 }  // namespace
 
 void walkDirectory(const WadSource& wad, const WalkTarget& target) {
