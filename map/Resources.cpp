@@ -1,7 +1,9 @@
 #include "map/Resources.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "container/WadDirectory.h"
 #include "container/zip/EntryInput.h"
@@ -62,6 +64,13 @@ std::optional<ResourceKind> rootEntryKind(std::string_view name) {
     return kindOf(name.substr(0, name.find('.')));
 }
 
+// The kind of an archive's entry of the given role that is a resource of
+// its own: a root entry of one of the names, of no other role.
+std::optional<ResourceKind> ownResourceKind(const Archive& archive, const zip::Entry& entry, EntryRole role) {
+    if (role != EntryRole::Other) return std::nullopt;
+    return rootEntryKind(policyName(archive, entry));
+}
+
 // The lumps found in a root WAD's bytes, their entry set.
 void findInRootWad(WadFile& file, const Archive& archive, const zip::Entry& entry, std::vector<Resource>& found) {
     zip::EntryFile input(file, entry, archive.used.dataOffset(file, entry, archive.fileSize));
@@ -99,8 +108,7 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header) {
 
 bool resourcePassReads(const Archive& archive, const zip::Entry& entry) {
     const EntryRole role = entryRole(archive, entry);
-    return (role == EntryRole::RootWad || (role == EntryRole::Other && rootEntryKind(policyName(archive, entry)))) &&
-           unreadableReason(entry).empty();
+    return (role == EntryRole::RootWad || ownResourceKind(archive, entry, role)) && unreadableReason(entry).empty();
 }
 
 std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive) {
@@ -109,9 +117,9 @@ std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive
     zip::Entry entry;
     try {
         while (entries.next(entry)) {
-            const bool rootWad = entryRole(archive, entry) == EntryRole::RootWad;
-            const std::optional<ResourceKind> kind = rootWad ? std::nullopt : rootEntryKind(policyName(archive, entry));
-            if ((!rootWad && !kind) || !unreadableReason(entry).empty()) continue;
+            const EntryRole role = entryRole(archive, entry);
+            const std::optional<ResourceKind> kind = ownResourceKind(archive, entry, role);
+            if ((role != EntryRole::RootWad && !kind) || !unreadableReason(entry).empty()) continue;
             if (kind) {
                 found.push_back(Resource{*kind, entry.storedName, entry, std::nullopt});
                 continue;
