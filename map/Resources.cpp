@@ -1,6 +1,5 @@
 #include "map/Resources.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -40,14 +39,8 @@ bool isShortRead(const RuntimeError& error) { return error.errorNumber() == kErr
 // windows; memory grows only with the bytes that are there.
 std::vector<uint8_t> readBytes(WadFile& file, uint64_t offset, uint64_t length, Site site) {
     std::vector<uint8_t> bytes;
-    file.seekTo(offset);
-    while (length > 0) {
-        const uint8_t* part = nullptr;
-        const size_t got =
-            file.viewBytes(1, static_cast<size_t>(std::min<uint64_t>(length, WadFile::kMaxView)), part, site);
-        bytes.insert(bytes.end(), part, part + got);
-        length -= got;
-    }
+    forEachPiece(file, offset, length, site,
+                 [&bytes](const uint8_t* part, size_t count) { bytes.insert(bytes.end(), part, part + count); });
     return bytes;
 }
 
