@@ -53,7 +53,6 @@ public:
     DirectoryStream(WadFile& file, const WadHeader& header)
         : DirectoryStream(file, header.directoryOffset, 0, entryCount(header)) {}
 
-    uint32_t index() const { return index_; }  // of the next entry
     uint32_t left() const { return end_ - index_; }
 
     // The next entries, at least one and at most left(), in place: they
@@ -72,7 +71,7 @@ public:
 private:
     WadFile& file_;
     uint32_t directoryOffset_;
-    uint32_t index_, end_;
+    uint32_t index_, end_;  // the next entry, and the stretch's end
 };
 
 }  // namespace wad
