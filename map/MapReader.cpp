@@ -20,7 +20,8 @@ const DirectoryEntry* binaryLump(const MapDescription& map, const MapParts& part
     return parts.handled == lump ? &map.entry : map.run.find(lump);
 }
 
-size_t textmapSchema(const MapParts& parts, std::array<UdmfBlockKeys, 4>& schema, std::array<Block, 4>& blocks) {
+size_t textmapSchema(const MapParts& parts, std::array<UdmfBlockKeys, kMaxUdmfBlocks>& schema,
+                     std::array<Block, kMaxUdmfBlocks>& blocks) {
     size_t count = 0;
     const auto add = [&](std::string_view name, std::span<const std::string_view> keys, Block block) {
         if (count == schema.size()) throw std::logic_error("too many UDMF blocks for one pass");

@@ -335,12 +335,13 @@ private:
 };
 
 // The schema of the blocks asked for, and each block's kind.
-size_t textmapSchema(const MapParts& parts, std::array<UdmfBlockKeys, 4>& schema, std::array<Block, 4>& blocks);
+size_t textmapSchema(const MapParts& parts, std::array<UdmfBlockKeys, kMaxUdmfBlocks>& schema,
+                     std::array<Block, kMaxUdmfBlocks>& blocks);
 
 template <typename Sink>
 MapRead readTextmap(WadFile& file, const DirectoryEntry& entry, const MapParts& parts, Sink& sink) {
-    std::array<UdmfBlockKeys, 4> schema{};
-    std::array<Block, 4> blocks{};
+    std::array<UdmfBlockKeys, kMaxUdmfBlocks> schema{};
+    std::array<Block, kMaxUdmfBlocks> blocks{};
     const size_t count = textmapSchema(parts, schema, blocks);
     TextmapReader<Sink> reader{std::span<const Block>(blocks).first(count), sink};
     MapRead read;
