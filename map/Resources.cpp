@@ -33,8 +33,6 @@ std::optional<ResourceKind> kindOf(std::string_view name) {
     return std::nullopt;
 }
 
-bool isShortRead(const RuntimeError& error) { return error.errorNumber() == kErrorShortRead; }
-
 // The bytes [offset, offset + length) of the file, read through its
 // windows; memory grows only with the bytes that are there.
 std::vector<uint8_t> readBytes(WadFile& file, uint64_t offset, uint64_t length, Site site) {
@@ -94,7 +92,7 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header) {
             stream.skip(view.count);
         }
     } catch (const RuntimeError& error) {
-        if (!isShortRead(error)) throw;
+        if (!error.shortRead()) throw;
     }
     return found;
 }
@@ -120,12 +118,12 @@ std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive
             try {
                 findInRootWad(file, archive, entry, found);
             } catch (const RuntimeError& error) {
-                if (!isShortRead(error)) throw;
+                if (!error.shortRead()) throw;
             }
         }
     } catch (const RuntimeError& error) {
         // A damaged central directory ends the pass.
-        if (!isShortRead(error)) throw;
+        if (!error.shortRead()) throw;
     }
     return found;
 }
