@@ -5,13 +5,17 @@
 
 namespace wad {
 
-int32_t thingCoordinate(const UdmfValue& value) {
-    if (value.kind == UdmfValue::Kind::Integer) return value.integer;
-    if (value.kind != UdmfValue::Kind::Float) return 0;
-    const double truncated = std::trunc(value.real);
+int32_t truncatedToInt32(double value) {
+    const double truncated = std::trunc(value);
     if (truncated >= 2147483647.0) return INT32_MAX;
     if (truncated <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(truncated);
+}
+
+int32_t thingCoordinate(const UdmfValue& value) {
+    if (value.kind == UdmfValue::Kind::Integer) return value.integer;
+    if (value.kind != UdmfValue::Kind::Float) return 0;
+    return truncatedToInt32(value.real);
 }
 
 namespace detail {

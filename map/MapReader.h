@@ -120,8 +120,12 @@ void forEachRecord(WadFile& file, const DirectoryEntry& entry, size_t size, Site
 // loop of its own can stand in for it (see readMap).
 struct DecodedThings {};
 
+// A number truncated toward zero and clamped to the signed 32-bit range.
+int32_t truncatedToInt32(double value);
+
 // A UDMF thing's coordinate: an integer as it is, a float truncated toward
-// zero and clamped to the signed 32-bit range, any other value 0.
+// zero and clamped to the signed 32-bit range (truncatedToInt32), any
+// other value 0.
 int32_t thingCoordinate(const UdmfValue& value);
 
 namespace detail {
