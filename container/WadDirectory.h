@@ -15,6 +15,12 @@
 
 namespace wad {
 
+// The directory's entries by the header's lump count: none when it is
+// negative.
+inline uint32_t entryCount(const WadHeader& header) {
+    return header.lumpCount > 0 ? static_cast<uint32_t>(header.lumpCount) : 0;
+}
+
 // The header after its identification: the lump count, then the directory
 // offset.  lumpCountRead, when given, hears the count as soon as it is
 // read, before the offset (which a cut file may lack).
@@ -43,12 +49,10 @@ class DirectoryStream {
 public:
     DirectoryStream(WadFile& file, uint32_t directoryOffset, uint32_t first, uint32_t end)
         : file_(file), directoryOffset_(directoryOffset), index_(first), end_(first < end ? end : first) {}
-    // The whole directory (none when the lump count is negative).
+    // The whole directory (entryCount).
     DirectoryStream(WadFile& file, const WadHeader& header)
-        : DirectoryStream(file, header.directoryOffset, 0,
-                          header.lumpCount > 0 ? static_cast<uint32_t>(header.lumpCount) : 0) {}
+        : DirectoryStream(file, header.directoryOffset, 0, entryCount(header)) {}
 
-    uint32_t index() const { return index_; }  // of the next entry
     uint32_t left() const { return end_ - index_; }
 
     // The next entries, at least one and at most left(), in place: they
@@ -67,7 +71,7 @@ public:
 private:
     WadFile& file_;
     uint32_t directoryOffset_;
-    uint32_t index_, end_;
+    uint32_t index_, end_;  // the next entry, and the stretch's end
 };
 
 }  // namespace wad

@@ -6,6 +6,7 @@
 // seek inside a window, costs no system call.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -93,5 +94,20 @@ private:
     uint64_t physical_ = 0;  // where the platform file stands
     uint64_t useClock_ = 0;
 };
+
+// Hands the file's bytes [offset, offset + length) to visit(bytes, count)
+// in order, in the pieces that one window holds; a byte past the end of
+// the file fails at the site.
+template <typename Visit>
+void forEachPiece(WadFile& file, uint64_t offset, uint64_t length, Site site, Visit visit) {
+    file.seekTo(offset);
+    while (length > 0) {
+        const uint8_t* bytes = nullptr;
+        const size_t got =
+            file.viewBytes(1, static_cast<size_t>(std::min<uint64_t>(length, WadFile::kMaxView)), bytes, site);
+        visit(bytes, got);
+        length -= got;
+    }
+}
 
 }  // namespace wad

@@ -27,6 +27,7 @@
 #include "container/WadFile.h"
 #include "container/WadFormat.h"
 #include "frame/ReportOutput.h"
+#include "frame/WalkLines.h"
 #include "map/DirectoryWalker.h"
 #include "map/MapModel.h"
 #include "platform/FileSystem.h"
@@ -120,10 +121,6 @@ public:
     virtual void beginMap(const RunFile& file, const MapHead& map) = 0;
     virtual void endMap(const RunFile& file, const MapValue<Figures>& map) = 0;
 };
-
-// The text of a map whose PK3 entry is damaged, in the documents that have
-// a place for an error.
-inline constexpr std::string_view kDamagedData = "the data is damaged";
 
 // The maps of the PK3 entry being read, for a document that marks the maps
 // of a damaged entry: the walk notes that an entry's data is damaged only

@@ -36,11 +36,16 @@ void writeDamagedLine(ReportOutput& out, std::string_view entry);
 void writeMapHeadingLine(ReportOutput& out, std::string_view verb, std::string_view map, std::string_view name,
                          std::string_view entry);
 
+// The text of a map whose PK3 entry is damaged, in the documents that have
+// a place for an error, and the reason of such an entry in their list of
+// skipped entries.
+inline constexpr std::string_view kDamagedData = "the data is damaged";
+
 // The entries of a PK3 that a JSON document lists as skipped, with why.
 class SkippedEntries {
 public:
     void skipped(const std::string& entry, const std::string& reason) { entries_.push_back({entry, reason}); }
-    void damaged(const std::string& entry) { entries_.push_back({entry, "the data is damaged"}); }
+    void damaged(const std::string& entry) { entries_.push_back({entry, std::string(kDamagedData)}); }
     // "skipped":[{"entry":...,"reason":...},...] as a member of the object
     // being written.
     void writeJson(JsonWriter& json) const;

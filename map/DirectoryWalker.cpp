@@ -47,7 +47,7 @@ void placeUsedEntries(WadFile& file, Archive& archive, bool withResources) {
             if (walkReads(archive, entry) || (withResources && resourcePassReads(archive, entry)))
                 archive.used.add(entry, archive.fileSize);
     } catch (const RuntimeError& error) {
-        if (error.errorNumber() != kErrorShortRead) throw;
+        if (!error.shortRead()) throw;
     }
     archive.used.check(archive.directory);
 }

@@ -8,7 +8,7 @@ bool opensNamedMap(uint64_t word) { return word == kThingsWord || word == kTextm
 
 bool isNamedMarker(const uint8_t* before) {
     const uint64_t word = nameWord(before);
-    if (mapLumpIndex(word) >= 0 || word == kTextmapWord || word == kEndmapWord) return false;
+    if (mapLumpIndex(word) != kNotMapLump || word == kTextmapWord || word == kEndmapWord) return false;
     return !isMapMarker(before);
 }
 

@@ -47,7 +47,7 @@ std::string_view formatName(MapFormat format) { return kFormatNames[static_cast<
 
 int mapLumpIndex(uint64_t word) {
     const size_t b = kNameHash.bucket(word);
-    return kNameHash.words[b] == word ? kNameHash.lumps[b] : -1;
+    return kNameHash.words[b] == word ? kNameHash.lumps[b] : kNotMapLump;
 }
 
 }  // namespace wad

@@ -42,9 +42,9 @@ enum class MapLump : uint8_t {
 inline constexpr size_t kMapLumpCount = 12;
 
 // The map lump of a directory name, its 8 bytes loaded as one word
-// (memcpy): the index of its MapLump, or -1.
-int mapLumpIndex(uint64_t nameWord);
+// (memcpy): the index of its MapLump, or kNotMapLump.
 inline constexpr int kNotMapLump = -1;
+int mapLumpIndex(uint64_t nameWord);
 
 // The names the walk compares as words.
 inline const uint64_t kThingsWord = nameWord(makeLumpName("THINGS"));

@@ -122,8 +122,12 @@ void forEachRecord(WadFile& file, const DirectoryEntry& entry, size_t size, Site
 // loop of its own can stand in for it (see readMap).
 struct DecodedThings {};
 
+// A number truncated toward zero and clamped to the signed 32-bit range.
+int32_t truncatedToInt32(double value);
+
 // A UDMF thing's coordinate: an integer as it is, a float truncated toward
-// zero and clamped to the signed 32-bit range, any other value 0.
+// zero and clamped to the signed 32-bit range (truncatedToInt32), any
+// other value 0.
 int32_t thingCoordinate(const UdmfValue& value);
 
 namespace detail {
@@ -342,12 +346,13 @@ private:
 };
 
 // The schema of the blocks asked for, and each block's kind.
-size_t textmapSchema(const MapParts& parts, std::array<UdmfBlockKeys, 4>& schema, std::array<Block, 4>& blocks);
+size_t textmapSchema(const MapParts& parts, std::array<UdmfBlockKeys, kMaxUdmfBlocks>& schema,
+                     std::array<Block, kMaxUdmfBlocks>& blocks);
 
 template <typename Sink>
 MapRead readTextmap(WadFile& file, const DirectoryEntry& entry, const MapParts& parts, Sink& sink) {
-    std::array<UdmfBlockKeys, 4> schema{};
-    std::array<Block, 4> blocks{};
+    std::array<UdmfBlockKeys, kMaxUdmfBlocks> schema{};
+    std::array<Block, kMaxUdmfBlocks> blocks{};
     const size_t count = textmapSchema(parts, schema, blocks);
     TextmapReader<Sink> reader{std::span<const Block>(blocks).first(count), sink};
     MapRead read;

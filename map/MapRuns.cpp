@@ -60,7 +60,7 @@ LookAhead lookAhead(const LumpPlace& place, MapRun* run) {
         try {
             view = rest.view();
         } catch (const RuntimeError& error) {
-            if (error.errorNumber() != kErrorShortRead) throw;
+            if (!error.shortRead()) throw;
             break;
         }
         for (size_t k = 0; k < view.count && !ended; ++k) ended = see(view.entry(k));

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "container/WadDirectory.h"
 #include "container/zip/EntryInput.h"
@@ -32,20 +33,12 @@ std::optional<ResourceKind> kindOf(std::string_view name) {
     return std::nullopt;
 }
 
-bool isShortRead(const RuntimeError& error) { return error.errorNumber() == kErrorShortRead; }
-
 // The bytes [offset, offset + length) of the file, read through its
 // windows; memory grows only with the bytes that are there.
 std::vector<uint8_t> readBytes(WadFile& file, uint64_t offset, uint64_t length, Site site) {
     std::vector<uint8_t> bytes;
-    file.seekTo(offset);
-    while (length > 0) {
-        const uint8_t* part = nullptr;
-        const size_t got =
-            file.viewBytes(1, static_cast<size_t>(std::min<uint64_t>(length, WadFile::kMaxView)), part, site);
-        bytes.insert(bytes.end(), part, part + got);
-        length -= got;
-    }
+    forEachPiece(file, offset, length, site,
+                 [&bytes](const uint8_t* part, size_t count) { bytes.insert(bytes.end(), part, part + count); });
     return bytes;
 }
 
@@ -60,6 +53,13 @@ std::vector<uint8_t> readLump(WadFile& file, const DirectoryEntry& lump) {
 std::optional<ResourceKind> rootEntryKind(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
     return kindOf(name.substr(0, name.find('.')));
+}
+
+// The kind of an archive's entry of the given role that is a resource of
+// its own: a root entry of one of the names, of no other role.
+std::optional<ResourceKind> ownResourceKind(const Archive& archive, const zip::Entry& entry, EntryRole role) {
+    if (role != EntryRole::Other) return std::nullopt;
+    return rootEntryKind(policyName(archive, entry));
 }
 
 // The lumps found in a root WAD's bytes, their entry set.
@@ -92,15 +92,14 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header) {
             stream.skip(view.count);
         }
     } catch (const RuntimeError& error) {
-        if (!isShortRead(error)) throw;
+        if (!error.shortRead()) throw;
     }
     return found;
 }
 
 bool resourcePassReads(const Archive& archive, const zip::Entry& entry) {
     const EntryRole role = entryRole(archive, entry);
-    return (role == EntryRole::RootWad || (role == EntryRole::Other && rootEntryKind(policyName(archive, entry)))) &&
-           unreadableReason(entry).empty();
+    return (role == EntryRole::RootWad || ownResourceKind(archive, entry, role)) && unreadableReason(entry).empty();
 }
 
 std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive) {
@@ -109,9 +108,9 @@ std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive
     zip::Entry entry;
     try {
         while (entries.next(entry)) {
-            const bool rootWad = entryRole(archive, entry) == EntryRole::RootWad;
-            const std::optional<ResourceKind> kind = rootWad ? std::nullopt : rootEntryKind(policyName(archive, entry));
-            if ((!rootWad && !kind) || !unreadableReason(entry).empty()) continue;
+            const EntryRole role = entryRole(archive, entry);
+            const std::optional<ResourceKind> kind = ownResourceKind(archive, entry, role);
+            if ((role != EntryRole::RootWad && !kind) || !unreadableReason(entry).empty()) continue;
             if (kind) {
                 found.push_back(Resource{*kind, entry.storedName, entry, std::nullopt});
                 continue;
@@ -119,12 +118,12 @@ std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive
             try {
                 findInRootWad(file, archive, entry, found);
             } catch (const RuntimeError& error) {
-                if (!isShortRead(error)) throw;
+                if (!error.shortRead()) throw;
             }
         }
     } catch (const RuntimeError& error) {
         // A damaged central directory ends the pass.
-        if (!isShortRead(error)) throw;
+        if (!error.shortRead()) throw;
     }
     return found;
 }

@@ -73,10 +73,6 @@ struct Walk {
     }
 };
 
-uint32_t entryCount(const WadHeader& header) {
-    return header.lumpCount > 0 ? static_cast<uint32_t>(header.lumpCount) : 0;
-}
-
 }  // namespace
 
 void walkDirectory(const WadSource& wad, const WalkTarget& target) {
@@ -143,7 +139,7 @@ void walkFirstMap(const WadSource& wad, const WalkTarget& target, const std::str
         stream.skip(1);
         const uint64_t word = nameWord(view.name(0));
         const bool textmap = word == kTextmapWord;
-        if (!textmap && mapLumpIndex(word) < 0) return;  // the end of the map's run
+        if (!textmap && mapLumpIndex(word) == kNotMapLump) return;  // the end of the map's run
         if (word == target.handledName || textmap) walk.handle(view, 0);
         if (textmap) return;
     }

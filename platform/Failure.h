@@ -33,6 +33,7 @@ enum class Site : uint32_t {
     OutOfMemory = 0x0005'0001,
     // 0006: a TEXTMAP lump (UDMF), either program
     TextmapRead = 0x0006'0001,
+    // 0007: a PK3's zip structures, named in container/zip/ZipArchive.h
 };
 
 // A program's own place of failure.
@@ -50,6 +51,9 @@ public:
 
     int errorNumber() const { return errorNumber_; }
     Site site() const { return site_; }
+    // Whether the file ended before what was read (kErrorShortRead): a
+    // damage that some readers stop at, where others go on.
+    bool shortRead() const { return errorNumber_ == kErrorShortRead; }
     const char* what() const noexcept override { return "runtime error"; }
 
 private:

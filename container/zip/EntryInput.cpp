@@ -82,10 +82,7 @@ bool inflateEntry(WadFile& archive, const Entry& entry, uint8_t* out, uint32_t& 
     return ended && produced == size;
 }
 
-}  // namespace
-
-uint64_t inflatedSoFar() { return inflatedBytes; }
-
+// The CRC-32 of a stored entry's data, read through the archive's file.
 uint32_t crcOfStored(WadFile& archive, uint64_t data, uint64_t length) {
     uint32_t crc = 0;
     archive.seekTo(data);
@@ -102,6 +99,10 @@ uint32_t crcOfStored(WadFile& archive, uint64_t data, uint64_t length) {
     }
     return crc;
 }
+
+}  // namespace
+
+uint64_t inflatedSoFar() { return inflatedBytes; }
 
 EntryFile::EntryFile(WadFile& archive, const Entry& entry, uint64_t data) : archive_(archive) {
     if (entry.method == 0) {

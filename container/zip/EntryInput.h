@@ -20,9 +20,6 @@ inline constexpr uint64_t kMaxInflated = 512ull * 1024 * 1024;
 // fuzzer holds against the archive's size.
 uint64_t inflatedSoFar();
 
-// The CRC-32 of a stored entry's data, read through the archive's file.
-uint32_t crcOfStored(WadFile& archive, uint64_t data, uint64_t length);
-
 // An entry's data as a file of its own while this lasts: a stored entry in
 // place, through the archive's own windows (its CRC-32 taken first, in one
 // pass, which leaves the entry's end, its directory, in the windows), a

@@ -32,7 +32,7 @@ struct Window {
 
 #if KORVA_UDMF_USE_SIMD
 
-inline constexpr uint8_t kNoBlockTag = 4;
+inline constexpr size_t kNoBlockTag = kMaxUdmfBlocks;  // the tag bit of a block the schema does not name
 inline constexpr auto kLowBytes = [] {
     std::array<uint64_t, 9> masks{};
     for (size_t n = 0; n < 8; ++n) masks[n] = (1ull << (8 * n)) - 1;
@@ -48,7 +48,7 @@ inline constexpr auto kLowBytes = [] {
 // through shortAssignment, and is remembered when that reads it.
 class AssignmentMemo {
 public:
-    explicit AssignmentMemo(const std::array<PackedKeys, 4>& keys) : keys_(keys) {}
+    explicit AssignmentMemo(const std::array<PackedKeys, kMaxUdmfBlocks>& keys) : keys_(keys) {}
 
     // The block being read: one of the schema's, or kNone.
     void enter(size_t block) {
@@ -109,7 +109,7 @@ private:
         Outcome outcome;
     };
 
-    const std::array<PackedKeys, 4>& keys_;
+    const std::array<PackedKeys, kMaxUdmfBlocks>& keys_;
     size_t block_ = kNone;
     uint32_t tagBit_ = 0;
     // On the heap, each entry on a cache line of its own: the stack would
@@ -187,7 +187,7 @@ inline uint64_t semicolonBits(const uint8_t* p) {
 // with kFastRoom bytes behind it.
 class FastLayer {
 public:
-    explicit FastLayer(const std::array<PackedKeys, 4>& keys) : assignments_(keys) {}
+    explicit FastLayer(const std::array<PackedKeys, kMaxUdmfBlocks>& keys) : assignments_(keys) {}
 
     // The scans found the opening of a block of the schema (or kNone), its
     // header from `header`.
@@ -236,7 +236,7 @@ private:
 
 class FastLayer {
 public:
-    explicit FastLayer(const std::array<PackedKeys, 4>&) {}
+    explicit FastLayer(const std::array<PackedKeys, kMaxUdmfBlocks>&) {}
     void rememberHeader(const uint8_t*, const Span&, size_t) {}
     void entered(size_t) {}
     Window window(const uint8_t* p) const { return {p, 0}; }

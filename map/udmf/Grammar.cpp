@@ -213,8 +213,8 @@ private:
     }
 
     udmf::Reader reader_;
-    std::array<udmf::PackedKeys, 4> packed_{};
-    std::array<uint64_t, 4> blockWords_{};  // the packed block names; 0 for a long one
+    std::array<udmf::PackedKeys, kMaxUdmfBlocks> packed_{};
+    std::array<uint64_t, kMaxUdmfBlocks> blockWords_{};  // the packed block names; 0 for a long one
     std::span<const UdmfBlockKeys> schema_;
     UdmfHandler& handler_;
     udmf::FastLayer fast_;

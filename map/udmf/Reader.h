@@ -66,20 +66,20 @@ public:
     void moveTo(const uint8_t* p) { i_ = static_cast<size_t>(p - buf_); }
     uint64_t offsetOf(const uint8_t* p) const { return bufOffset_ + static_cast<uint64_t>(p - buf_); }
 
+    // Whether the last string read was longer than the text kept of it.
+    bool stringWasLong() const { return stringLong_; }
+
+    // The value of the last long word read, until the next token.
+    UdmfValue longWordValue() const { return longWord_.value(); }
+
     // 1 plus the line feeds before the lump offset.  Only a message about
     // an invalid text needs it, so the lines are not counted as the text is
     // read: the bytes before the offset, all read once already, are read
     // again and counted.  The reader is done with the lump after this.
     uint32_t lineAt(uint64_t offset) {
         uint64_t lines = 0;
-        for (uint64_t at = 0; at < offset;) {
-            file_.seekTo(start_ + at);
-            const uint8_t* bytes = nullptr;
-            const size_t got = file_.viewBytes(
-                1, static_cast<size_t>(std::min<uint64_t>(offset - at, WadFile::kMaxView)), bytes, Site::TextmapRead);
-            lines += countLineFeeds(bytes, bytes + got);
-            at += got;
-        }
+        forEachPiece(file_, start_, offset, Site::TextmapRead,
+                     [&lines](const uint8_t* bytes, size_t count) { lines += countLineFeeds(bytes, bytes + count); });
         return static_cast<uint32_t>(std::min<uint64_t>(lines + 1, std::numeric_limits<uint32_t>::max()));
     }
 
@@ -172,14 +172,6 @@ private:
         }
     }
 
-public:
-    // Whether the last string read was longer than the text kept of it.
-    bool stringWasLong() const { return stringLong_; }
-
-    // The value of the last long word read, until the next token.
-    UdmfValue longWordValue() const { return longWord_.value(); }
-
-private:
     Token word(Token token) {
         token.kind = Tok::Word;
         token.identifier = (kClass[buf_[i_]] & kIdentStart) != 0;

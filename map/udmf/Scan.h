@@ -103,14 +103,6 @@ inline const uint8_t* skipSpaces(const uint8_t* p, const uint8_t* limit) {
 #endif
 }
 
-inline const uint8_t* skipIdentifier(const uint8_t* p, const uint8_t* limit) {
-#if KORVA_UDMF_USE_SIMD
-    return simd::skipWhileBits<simd::identBits>(p, limit, kIdentByte);
-#else
-    return skipWhile(kIdentByte, p, limit);
-#endif
-}
-
 // The first line feed at or after p before limit, or null.
 inline const uint8_t* findLineFeed(const uint8_t* p, const uint8_t* limit) {
 #if KORVA_UDMF_USE_SIMD

@@ -19,16 +19,6 @@ inline uint32_t spaceBits(__m128i v) {
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
 }
 
-// Identifier bytes: letters, digits and "_".
-inline uint32_t identBits(__m128i v) {
-    const __m128i lowerDiff = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i letters = _mm_cmpeq_epi8(_mm_min_epu8(lowerDiff, _mm_set1_epi8('z' - 'a')), lowerDiff);
-    const __m128i digitDiff = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(digitDiff, _mm_set1_epi8(9)), digitDiff);
-    return static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letters, digits), _mm_cmpeq_epi8(v, _mm_set1_epi8('_')))));
-}
-
 // Bytes that cannot be inside a word: whitespace, the delimiters and "/",
 // and a few word bytes (# $ % & < |), which only send a line to the slower
 // paths.

@@ -11,6 +11,7 @@
 // byte needed past the end of the file is error 100.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -66,7 +67,12 @@ struct UdmfResult {
     uint32_t line = 0;
 };
 
-// Reads the lump of the entry; at most 4 blocks in the schema.  A size of 0 or less is an empty, valid text.
+// The most blocks a schema names: readUdmf takes entries past them for
+// blocks that the schema does not name, checked and skipped.
+inline constexpr size_t kMaxUdmfBlocks = 4;
+
+// Reads the lump of the entry; at most kMaxUdmfBlocks blocks in the
+// schema.  A size of 0 or less is an empty, valid text.
 UdmfResult readUdmf(WadFile& file, const DirectoryEntry& entry, std::span<const UdmfBlockKeys> schema,
                     UdmfHandler& handler);
 

@@ -11,6 +11,13 @@
 
 namespace wad {
 
+namespace {
+
+// The most an integer's magnitude may be: 2^31 only when it is negated.
+constexpr uint64_t magnitudeLimit(bool negative) { return negative ? 2147483648u : 2147483647u; }
+
+}  // namespace
+
 UdmfValue classifyUdmfWord(std::string_view word) {
     UdmfValue value;
     if (word.empty()) return value;
@@ -38,7 +45,7 @@ UdmfValue classifyUdmfWord(std::string_view word) {
     // Integers: 0x and hex digits, 0 and octal digits, or 1 to 9 and decimal digits.
     uint64_t magnitude = 0;
     bool integer = true;
-    const uint64_t limit = negative ? 2147483648u : 2147483647u;
+    const uint64_t limit = magnitudeLimit(negative);
     const auto accumulate = [&](uint64_t base, int digit) {
         magnitude = magnitude * base + static_cast<uint64_t>(digit);
         if (magnitude > limit) integer = false;
@@ -175,7 +182,7 @@ void LongWord::addNumberByte(uint8_t c) {
                                                        : (isDigit(ch) ? c - '0' : -1);
         const uint64_t base = integer_ == Integer::Hex ? 16 : integer_ == Integer::Octal ? 8 : 10;
         magnitude_ = magnitude_ * base + static_cast<uint64_t>(digit);
-        if (digit < 0 || magnitude_ > (negative_ ? 2147483648u : 2147483647u)) integer_ = Integer::No;
+        if (digit < 0 || magnitude_ > magnitudeLimit(negative_)) integer_ = Integer::No;
     }
     switch (float_) {
         case Float::Digits:
