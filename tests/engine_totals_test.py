@@ -14,15 +14,15 @@ the same map, skill and rule:
     boom  dsda-doom -complevel 9 (Boom 2.02), -levelstat
     mbf   dsda-doom -complevel 11 (MBF), -levelstat
 
-The cases are a table (CASES): a WAD (a Freedoom IWAD, or a PWAD made here
+The cases are a table (all_cases()): a WAD (a Freedoom IWAD, or a PWAD made here
 and played over freedoom2.wad), a map, a skill, a rule, and a DEHACKED
 patch (-deh for the engine, /X for korva) where one is given.  A map with
 fewer than four deathmatch starts is played from a copy with four more.
 
-Cases run in parallel processes (KORVA_ENGINE_JOBS, else two per core, at
-most 16: an engine run mostly waits on its clock), each engine run bounded
-by a timeout.  Exits 77 (skipped) when Freedoom or
-every engine is missing; cases of a missing engine are skipped.
+Cases run in parallel processes (KORVA_ENGINE_JOBS, else four per usable
+core, at most 16: an engine run mostly waits on its clock), each engine
+run bounded by a timeout.  Exits 77 (skipped) when Freedoom or every
+engine is missing; cases of a missing engine are skipped.
 """
 
 import concurrent.futures
@@ -208,7 +208,8 @@ def demo(case):
     return header + bytes(4 * GAME_TICS) + b"\x80"
 
 
-LEVELSTAT = re.compile(r"K: *\d+/(\d+) +I: *\d+/(\d+) +S: *\d+/(\d+)")
+# The whole line, so that one read while it is written does not count.
+LEVELSTAT = re.compile(r"K: *\d+/(\d+) +I: *\d+/(\d+) +S: *\d+/(\d+) *\n")
 # statdump writes a total of 0 as the amount alone.
 STATDUMP = [re.compile(rf"{word}: (?:\d+ / )?(\d+)") for word in ("Kills", "Items", "Secrets")]
 
@@ -320,7 +321,8 @@ def main():
         print(f"skipped: the cases of {engine}, which is not installed")
     if not runnable:
         return 77
-    jobs = int(os.environ.get("KORVA_ENGINE_JOBS", "0")) or min(16, 2 * (os.cpu_count() or 1))
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
+    jobs = int(os.environ.get("KORVA_ENGINE_JOBS", "0")) or min(16, 4 * cores)
     failures = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for case, engine, korva in pool.map(run_case, runnable):
