@@ -47,14 +47,42 @@ struct SecretTest {
     // (so two, under Boom, for a negative special of low bits 9 with bit
     // 128).  Without a branch: the record loops test every sector.
     constexpr uint32_t count(uint32_t special) const {
-        const uint32_t low = special & 0xFFFF;
-        const bool nine = boomNine ? (low & 31) == 9 && (low < 32 || low >= 0x8000) : special == equal;
+        const bool nine = boomNine ? signedNine(special) : special == equal;
         return static_cast<uint32_t>(nine) + static_cast<uint32_t>((special & bits) != 0);
     }
     constexpr bool operator()(uint32_t special) const { return count(special) != 0; }
 
+    // Whether the special's low 16 bits, read signed, are below 32 with
+    // the low five bits 9.
+    static constexpr bool signedNine(uint32_t special) {
+        const uint32_t low = special & 0xFFFF;
+        return static_cast<bool>(static_cast<int>((low & 31) == 9) &
+                                 (static_cast<int>(low < 32) | static_cast<int>(low >= 0x8000)));
+    }
+
     bool operator==(const SecretTest&) const = default;
 };
+
+// Calls f with the test as a function of the special alone, in the shape
+// the test takes (special 9 alone, bits alone, Boom's, or both), so that a
+// record loop does no more a record than its test needs: the common test
+// of special 9 costs one comparison.
+template <typename F>
+void withTestShape(SecretTest test, F&& f) {
+    if (test.bits == 0)
+        f([equal = test.equal](uint32_t special) { return special == equal; });
+    else if (test.equal > 0xFFFF)
+        f([bits = test.bits](uint32_t special) { return (special & bits) != 0; });
+    else if (test.boomNine)
+        // The low five bits first: most specials are no 9 there.
+        f([bits = test.bits](uint32_t special) {
+            return (special & bits) != 0 || ((special & 31) == 9 && SecretTest::signedNine(special));
+        });
+    else
+        f([equal = test.equal, bits = test.bits](uint32_t special) {
+            return static_cast<bool>(static_cast<int>(special == equal) | static_cast<int>((special & bits) != 0));
+        });
+}
 
 inline constexpr SecretTest kDoomSecrets{9, 0};
 inline constexpr SecretTest kBoomSecrets{9, 128, true};
