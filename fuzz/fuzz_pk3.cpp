@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     wadtest::MemoryFileSystem fs;
     fs.addFile("f.pk3", std::vector<uint8_t>(data + 1, data + size));
-    static const char* const kRules[] = {"/Cdoom", "/Cboom", "/Czdoom", "/Cdoom"};
+    static const char* const kRules[] = {"/Cdoom", "/Cboom", "/Czdoom", "/Cmbf"};
     std::vector<std::string> arguments = {"f.pk3", kRules[(data[0] >> 1) & 3]};
     const uint64_t inflatedBefore = wad::zip::inflatedSoFar();
     int status = 0;

@@ -161,7 +161,7 @@ int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSys
     program.help.insert(
         program.help.end(),
         {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)", wad::formHelpLine(documentForms()),
-         "/Crule     - count secrets, kills and items as doom, boom or zdoom do (default = doom)",
+         "/Crule     - count secrets, kills and items as doom, boom, mbf or zdoom do (default = doom)",
          "/T         - show the kills, items and secrets counted on each map"});
     program.writesBanner = writesBanner;
     program.body = analyzeWad;

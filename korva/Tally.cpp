@@ -275,7 +275,8 @@ using FeatureCounts = std::array<std::array<uint32_t, kFeatures>, kTextmapClasse
 // The secret tests a sector may meet under the rules, counted in turn, for
 // the test that the rule, the format and a TEXTMAP's namespace pick at the
 // end.
-constexpr secrets::SecretTest kSectorTests[] = {secrets::kDoomSecrets, secrets::kBoomSecrets, secrets::kZdoomSecrets};
+constexpr secrets::SecretTest kSectorTests[] = {secrets::kDoomSecrets, secrets::kBoomSecrets,
+                                                secrets::kZdoomDoomSecrets, secrets::kZdoomSecrets};
 
 // A TEXTMAP's things, counted as each block closes (and reported when of
 // the searched type), and any map's sectors, counted by secret test; the
@@ -301,7 +302,7 @@ public:
     void sectors(uint32_t, std::span<const int32_t> specials) override {
         for (size_t t = 0; t < std::size(kSectorTests); ++t) {
             uint32_t matches = 0;
-            for (const int32_t special : specials) matches += kSectorTests[t](static_cast<uint32_t>(special));
+            for (const int32_t special : specials) matches += kSectorTests[t].count(static_cast<uint32_t>(special));
             sectorMatches_[t] += matches;
         }
     }
@@ -318,10 +319,10 @@ public:
     }
     secrets::UdmfNamespace space() const { return ns_; }
 
-    // The sectors that the test picks.
+    // The secrets that the test finds in the sectors.
     uint32_t secretSectors(secrets::SecretTest test) const {
         for (size_t t = 0; t < std::size(kSectorTests); ++t)
-            if (kSectorTests[t].equal == test.equal && kSectorTests[t].bits == test.bits) return sectorMatches_[t];
+            if (kSectorTests[t] == test) return sectorMatches_[t];
         return 0;
     }
 

@@ -7,7 +7,7 @@ namespace secrets {
 namespace {
 
 // By Rule.
-constexpr std::string_view kRuleNames[] = {"doom", "boom", "zdoom"};
+constexpr std::string_view kRuleNames[] = {"doom", "boom", "mbf", "zdoom"};
 
 struct NamespaceName {
     std::string_view name;
@@ -45,7 +45,7 @@ UdmfNamespace namespaceNamed(std::string_view text) {
 
 bool friendsAreNoKills(Rule rule, wad::MapFormat format) {
     if (format == wad::MapFormat::Hexen) return rule == Rule::Zdoom;
-    return rule != Rule::Doom;
+    return rule == Rule::Mbf || rule == Rule::Zdoom;
 }
 
 bool honoursNocount(Rule rule, UdmfNamespace ns) {

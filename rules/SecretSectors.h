@@ -24,11 +24,10 @@ namespace secrets {
 // size; trailing bytes ignored, a size of 0 or less empty) and calls
 // onSecret(sector, special) for each secret one, in order.  Returns the
 // records.  A record cut by the end of the file fails at the site.
-// The record loop of scanSectors, for one layout and one shape of test:
-// the special alone (kEqual), the bits alone (kBits), or both, so that the
-// common test of special 9 costs one comparison a record.
-template <wad::SectorLayout kLayout, bool kEqual, bool kBits, typename OnSecret>
-void scanSectorRecords(wad::WadFile& file, uint32_t total, SecretTest test, wad::Site site, OnSecret& onSecret) {
+// The record loop of scanSectors, for one layout and one shape of test
+// (withTestShape).
+template <wad::SectorLayout kLayout, typename IsSecret, typename OnSecret>
+void scanSectorRecords(wad::WadFile& file, uint32_t total, IsSecret isSecret, wad::Site site, OnSecret& onSecret) {
     uint32_t index = 0;
     while (index < total) {
         const uint8_t* view = nullptr;
@@ -37,9 +36,7 @@ void scanSectorRecords(wad::WadFile& file, uint32_t total, SecretTest test, wad:
         const uint8_t* const records = view;
         for (size_t r = 0; r < run; ++r) {
             const uint16_t special = wad::decodeSectorSpecial(kLayout, records + r * kLayout.size);
-            const bool secret = kEqual && kBits ? test(special)
-                                : kEqual        ? special == test.equal
-                                                : (special & test.bits) != 0;
+            const bool secret = isSecret(special);
             if (secret) onSecret(index + static_cast<uint32_t>(r), special);
         }
         index += static_cast<uint32_t>(run);
@@ -55,12 +52,7 @@ int32_t scanSectors(wad::WadFile& file, const wad::DirectoryEntry& entry, wad::M
         records = entry.size / static_cast<int32_t>(kLayout.size);
         file.seek(entry.filePos);
         const auto total = static_cast<uint32_t>(records < 0 ? 0 : records);
-        if (test.bits == 0)
-            scanSectorRecords<kLayout, true, false>(file, total, test, site, onSecret);
-        else if (test.equal > 0xFFFF)
-            scanSectorRecords<kLayout, false, true>(file, total, test, site, onSecret);
-        else
-            scanSectorRecords<kLayout, true, true>(file, total, test, site, onSecret);
+        withTestShape(test, [&](auto isSecret) { scanSectorRecords<kLayout>(file, total, isSecret, site, onSecret); });
     });
     return records;
 }
@@ -135,12 +127,7 @@ public:
             specials_.insert(specials_.end(), specials.begin(), specials.end());
             return;
         }
-        // The common test of special 9 alone costs one comparison a sector.
-        const SecretTest test = test_;
-        if (test.bits == 0)
-            take(first, specials, [&](uint32_t special) { return special == test.equal; });
-        else
-            take(first, specials, test);
+        withTestShape(test_, [&](auto isSecret) { take(first, specials, isSecret); });
     }
     void textmapNamespace(const wad::UdmfText& text) override;
     // The lines are read only where there is a secret to place.

@@ -426,7 +426,7 @@ int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& file
     program.help = program.usage;
     program.help.back() = kHelpSwitches;
     program.help.insert(program.help.end(),
-                        {"", "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
+                        {"", "/Crule     - count secrets as doom, boom, mbf or zdoom do (default = doom)",
                          "/W         - show where each secret sector is",
                          wad::formHelpLine(std::span<const wad::OutputForm<MakeFinder>>(kForms))});
     // A document holds nothing but itself: no banner.

@@ -273,7 +273,7 @@ TEST_P(EveryFlagWordTest, TheCountsAreTheDecodersReading) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFlagWordTest,
                          testing::Values(FlagCase{"doom", wad::MapFormat::Doom, secrets::Rule::Doom, false},
-                                         FlagCase{"doomBoomFriends", wad::MapFormat::Doom, secrets::Rule::Boom, false},
+                                         FlagCase{"doomMbfFriends", wad::MapFormat::Doom, secrets::Rule::Mbf, false},
                                          FlagCase{"doomNetgame", wad::MapFormat::Doom, secrets::Rule::Zdoom, true},
                                          FlagCase{"hexen", wad::MapFormat::Hexen, secrets::Rule::Boom, false},
                                          FlagCase{"hexenZdoomFriends", wad::MapFormat::Hexen, secrets::Rule::Zdoom,

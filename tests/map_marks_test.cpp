@@ -160,17 +160,23 @@ INSTANTIATE_TEST_SUITE_P(
             "megasphere", room(thingsLump({{32, 32, 0, 83, 7}})), {}, "<circle class=\"m powerup", "Megasphere #0", 20},
         ShapeCase{
             "blueKey", room(thingsLump({{32, 32, 0, 5, 7}})), {}, "<rect class=\"m key-blue", "Blue Key #0", kNone},
-        // Friends as the rule counts them: none under doom; DOOM format's
-        // flag 128, unless 256 masks it.
-        ShapeCase{"friendUnderBoom",
+        // Friends as the rule counts them: none under doom and boom; under
+        // mbf DOOM format's flag 128, unless 256 masks it.
+        ShapeCase{"friendUnderMbf",
                   room(thingsLump({{32, 32, 0, 3001, 7 | 128}})),
-                  {"/Cboom"},
+                  {"/Cmbf"},
                   "<circle class=\"m monster-1" + kEvery + " friend\"",
                   "Imp #0 at (32, 32), skills 1-5, friend</title>",
                   20},
         ShapeCase{"friendUnderDoom",
                   room(thingsLump({{32, 32, 0, 3001, 7 | 128}})),
                   {},
+                  "<circle class=\"m monster-1" + kEvery + "\"",
+                  "Imp #0 at (32, 32), skills 1-5</title>",
+                  20},
+        ShapeCase{"noFriendUnderBoom",
+                  room(thingsLump({{32, 32, 0, 3001, 7 | 128}})),
+                  {"/Cboom"},
                   "<circle class=\"m monster-1" + kEvery + "\"",
                   "Imp #0 at (32, 32), skills 1-5</title>",
                   20},

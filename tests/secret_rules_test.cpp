@@ -126,7 +126,7 @@ TEST(RuleSwitch, TheLastValidValueWins) {
     };
     EXPECT_EQ(count({}), 1u);
     EXPECT_EQ(count({"/cBOOM"}), 4u);
-    EXPECT_EQ(count({"/Cboom", "/Cmbf"}), 4u);
+    EXPECT_EQ(count({"/Cboom", "/Cmbf21"}), 4u);
     EXPECT_EQ(count({"/Cboom", "/Cdoom"}), 1u);
     EXPECT_EQ(count({"/C"}), 1u);
     const json doc = json::parse(korvaRun(wad, {"/Ojson", "/Cboom", "/Cnope"}).out);

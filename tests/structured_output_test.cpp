@@ -462,7 +462,7 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
     help.insert(help.end(),
                 {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)",
                  "/Oformat   - write the results as text, json, csv, wiki, markdown, html or svg (default = text)",
-                 "/Crule     - count secrets, kills and items as doom, boom or zdoom do (default = doom)",
+                 "/Crule     - count secrets, kills and items as doom, boom, mbf or zdoom do (default = doom)",
                  "/T         - show the kills, items and secrets counted on each map"});
     const std::string talmorixBanner = "TALMORIX 1.0 - secret sector finder for DOOM WAD files";
     for (const std::string argument : {"--help", "-h", "/?"}) {
@@ -475,7 +475,7 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
         EXPECT_EQ(t.status, 0);
         EXPECT_EQ(t.out, crlf({talmorixBanner, "", "Usage: TALMORIX <wadname> [switches]", "",
                                "<wadname>  - the name of the WAD file to analyze", "[switches] - the switches below",
-                               "", "/Crule     - count secrets as doom, boom or zdoom do (default = doom)",
+                               "", "/Crule     - count secrets as doom, boom, mbf or zdoom do (default = doom)",
                                "/W         - show where each secret sector is",
                                "/Oformat   - write the results as text, json or csv (default = text)"}));
     }

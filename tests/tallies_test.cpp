@@ -62,7 +62,8 @@ TEST(Tallies, FriendsOfTheDoomFormat) {
     const Bytes wad = doomThings(
         {{0, 0, 0, 3004, 7}, {0, 0, 0, 3004, 7 | 128}, {0, 0, 0, 3004, 7 | 128 | 256}, {0, 0, 0, 3004, 3 | 128}});
     EXPECT_EQ(tallies(wad, "doom"), (Tallied{3, 0, 0}));
-    EXPECT_EQ(tallies(wad, "boom"), (Tallied{2, 0, 0}));
+    EXPECT_EQ(tallies(wad, "boom"), (Tallied{3, 0, 0}));
+    EXPECT_EQ(tallies(wad, "mbf"), (Tallied{2, 0, 0}));
     EXPECT_EQ(tallies(wad, "zdoom"), (Tallied{2, 0, 0}));
 }
 
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, UdmfTallyTest,
     testing::Values(
         UdmfTallyCase{
-            "friend", "zdoom", udmfThing(3001) + udmfThing(3001, "friend = true;"), {2, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+            "friend", "zdoom", udmfThing(3001) + udmfThing(3001, "friend = true;"), {2, 0, 0}, {2, 0, 0}, {1, 0, 0}},
         UdmfTallyCase{"nocountInZdoom",
                       "zdoom",
                       udmfThing(3001, "nocount = true;") + udmfThing(2014, "nocount = true;"),
