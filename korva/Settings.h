@@ -24,6 +24,9 @@ struct AnalyzerSettings {
     uint8_t skillLevel = 0;                    // /L, 1..5; 0 = UV/NM
     secrets::Rule rule = secrets::Rule::Doom;  // /C
     bool showTallies = false;                  // /T
+    // /X, the last: a DEHACKED patch applied after the WAD's own; empty for
+    // /X alone, which applies no patch at all; none without /X.
+    std::optional<std::string> patchFile;
 
     bool operator==(const AnalyzerSettings&) const = default;
 };

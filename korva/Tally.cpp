@@ -418,6 +418,20 @@ ThingColumns::ThingColumns(const ThingTable& table) : table_(table), byType_(655
     roles_[kNoKind] = TallyRole::None;
 }
 
+ThingColumns::ThingColumns(const ThingTable& table, std::span<const TallyRole> roleByType)
+    : table_(table), byType_(65536, kNoKind) {
+    // A kind's column takes its type's role: each kind of the DOOM table
+    // has one type.
+    for (uint32_t type = 0; type < byType_.size(); ++type) {
+        const TallyRole role = roleByType[type];
+        const uint8_t kind = table.kindOf(type);
+        const uint8_t column = kind != kNoKind ? kind : roleColumn(role);
+        byType_[type] = column;
+        roles_[column] = role;
+    }
+    roles_[kNoKind] = TallyRole::None;
+}
+
 ThingFilter reportFilter(const AnalyzerSettings& settings) {
     uint8_t skills = kSkillsUltraViolence;
     if (settings.allSkills)
