@@ -412,8 +412,10 @@ private:
     }
 
     void writeMark(const ThingMark& mark, double radius) {
-        const KindMeaning& row = things_.kind(mark.kind);
-        const MarkStyle& style = kMarkStyles[static_cast<size_t>(row.mark)];
+        // A type of no kind that a patch makes a kill: a monster, named by its type.
+        const bool typed = mark.kind == kNoKind;
+        const MarkStyle& style =
+            kMarkStyles[static_cast<size_t>(typed ? MarkKind::Monster : things_.kind(mark.kind).mark)];
         std::string text = style.square ? "<rect class=\"m " : "<circle class=\"m ";
         text.append(style.cssClass);
         for (int skill = 1; skill <= 5; ++skill)
@@ -436,7 +438,12 @@ private:
             text += "\" r=\"";
             appendNumber(text, radius);
         }
-        text.append("\"><title>").append(row.one).append(" #").append(std::to_string(mark.index));
+        text.append("\"><title>");
+        if (typed)
+            text.append("Type ").append(std::to_string(mark.type));
+        else
+            text.append(things_.kind(mark.kind).one);
+        text.append(" #").append(std::to_string(mark.index));
         text.append(" at (").append(std::to_string(mark.x)).append(", ").append(std::to_string(mark.y));
         text.append("), ").append(skillsText(mark.skills));
         if (mark.multiplayerOnly) text += ", multiplayer only";

@@ -53,6 +53,7 @@ public:
         EngineThings engine(settings_.rule);
         const std::vector<AppliedPatch> applied = applyPatches(resources, settings_.patchFile, fileSystem_, engine);
         columns_ = patchedColumns(engine);
+        markPatchedKills(engine, applied.empty());
         document_.patchesApplied(applied);
         std::vector<std::string> lines;
         for (const AppliedPatch& patch : applied) lines.push_back(patchLine(patch));
@@ -85,14 +86,28 @@ private:
         return std::make_unique<ThingColumns>(things_, engine.roles(things_));
     }
 
+    // The types of no kind that the patches make kills, which the atlas
+    // marks as monsters: kills now that are none in the rule's own table.
+    void markPatchedKills(const EngineThings& engine, bool unpatched) {
+        patchedKills_.clear();
+        if (unpatched) return;
+        const std::vector<TallyRole> patched = engine.roles(things_);
+        const std::vector<TallyRole> stock = EngineThings(settings_.rule).roles(things_);
+        patchedKills_.resize(patched.size());
+        for (size_t type = 0; type < patched.size(); ++type)
+            patchedKills_[type] = patched[type] == TallyRole::Kill && stock[type] != TallyRole::Kill &&
+                                  things_.kindOf(static_cast<uint32_t>(type)) == kNoKind;
+    }
+
     // The map's picture and its marks come with its figures; the marks are
     // read again as the document writes them.
     void endDrawnMap(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map,
                      wad::MapValue<MapFigures>& value) {
-        const MapPicture picture = readMapPicture(file, map, settings_.rule, things_);
+        const MarkedTypes marked{things_, patchedKills_};
+        const MapPicture picture = readMapPicture(file, map, settings_.rule, marked);
         value.figures.picture = &picture;
         value.figures.marks = [&](const std::function<void(const ThingMark&)>& mark) {
-            forEachThingMark(file, map, things_, mark);
+            forEachThingMark(file, map, marked, mark);
         };
         document_.endMap(run, value);
     }
@@ -102,6 +117,7 @@ private:
     wad::FileSystem& fileSystem_;
     KorvaDocument& document_;
     std::unique_ptr<ThingColumns> columns_;
+    std::vector<uint8_t> patchedKills_;  // by type; empty without patches
 };
 
 const DocumentForm& chosenForm(std::span<const std::string> switches) {

@@ -49,7 +49,7 @@ public:
     }
 
     // The centres are set; the bounds of the marks widen the picture's.
-    void finish(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things) {
+    void finish(wad::WadFile& file, const wad::MapDescription& map, const MarkedTypes& things) {
         picture_.secrets = secrets_.finish();
         if (!picture_.drawable) return;
         forEachThingMark(file, map, things, [&](const ThingMark& mark) { widen(picture_, mark.x, mark.y, any_); });
@@ -61,26 +61,28 @@ private:
     bool any_ = false;
 };
 
-// The things of the table's kinds, as marks.
+// The things marked, as marks.
 class MarkReader final : public wad::MapSink {
 public:
-    MarkReader(const ThingTable& things, const std::function<void(const ThingMark&)>& mark)
+    MarkReader(const MarkedTypes& things, const std::function<void(const ThingMark&)>& mark)
         : things_(things), mark_(mark) {}
 
     void thing(const wad::MapThing& thing) override {
-        const uint8_t kind = thing.type < 0 ? kNoKind : things_.kindOf(static_cast<uint32_t>(thing.type));
-        if (kind != kNoKind)
-            mark_({thing.index, kind, thing.x, thing.y, thing.flags.skills, thing.flags.multiplayerOnly});
+        if (thing.type < 0) return;
+        const auto type = static_cast<uint32_t>(thing.type);
+        const uint8_t kind = things_.table.kindOf(type);
+        if (kind != kNoKind || (type < things_.patchedKills.size() && things_.patchedKills[type] != 0))
+            mark_({thing.index, kind, type, thing.x, thing.y, thing.flags.skills, thing.flags.multiplayerOnly});
     }
 
 private:
-    const ThingTable& things_;
+    const MarkedTypes& things_;
     const std::function<void(const ThingMark&)>& mark_;
 };
 
 }  // namespace
 
-void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things,
+void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const MarkedTypes& things,
                       const std::function<void(const ThingMark&)>& mark) {
     MarkReader marks(things, mark);
     wad::MapParts parts;
@@ -124,7 +126,7 @@ std::vector<SectorLabel> sectorLabels(const std::vector<secrets::SecretSector>& 
 }
 
 MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
-                          const ThingTable& things) {
+                          const MarkedTypes& things) {
     MapPicture picture;
     PictureReader reader(picture, rule, map.format);
     wad::MapParts parts;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "container/WadFile.h"
@@ -29,9 +30,11 @@ struct PictureLine {
 // A thing of a counted kind: its record (or thing block) number, its kind
 // (a ThingKind), its position, the skills it appears on (bit 0 skill 1 ...
 // bit 4 skill 5) and whether it exists only in multiplayer games.
+// A type of no kind that a patch makes a kill has kind kNoKind.
 struct ThingMark {
     uint32_t index = 0;
     uint8_t kind = 0;
+    uint32_t type = 0;
     int32_t x = 0, y = 0;
     uint8_t skills = 0;
     bool multiplayerOnly = false;
@@ -67,12 +70,20 @@ std::vector<SectorLabel> sectorLabels(const std::vector<secrets::SecretSector>& 
 // been reported by the tally and gives no picture.  Memory grows with the
 // map's geometry (its vertices, sidedefs and lines), as for talmorix /W,
 // not with its things.
-MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
-                          const ThingTable& things);
+// The things marked: those of the table's kinds, and those of a type of no
+// kind that the run's patches make a kill (by type, 0 to 65535; empty
+// without patches), marked as monsters.
+struct MarkedTypes {
+    const ThingTable& table;
+    std::span<const uint8_t> patchedKills;
+};
 
-// Reads the map's things again and hands over the mark of each thing of a
-// kind of the table, in record order.
-void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things,
+MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
+                          const MarkedTypes& things);
+
+// Reads the map's things again and hands over the mark of each thing
+// marked, in record order.
+void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const MarkedTypes& things,
                       const std::function<void(const ThingMark&)>& mark);
 
 }  // namespace korva

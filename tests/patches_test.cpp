@@ -9,6 +9,7 @@
 
 #include "korva/Korva.h"
 #include "testkit/Csv.h"
+#include "testkit/GeometryMap.h"
 #include "testkit/Run.h"
 #include "testkit/WadBuilder.h"
 #include "testkit/ZipBuilder.h"
@@ -228,6 +229,34 @@ TEST(Patches, APatchLumpThatCannotBeReadIsAFailure) {
     EXPECT_EQ(r.lines.at(4), "");
     // Without /T the lump is not read.
     EXPECT_EQ(korvaWith(wad, {}).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Patches, TheAtlasMarksAPatchedKillOfNoKindByItsType) {
+    const GeometryMap geometry;
+    WadBuilder b;
+    b.lump("DEHACKED", textLump("Thing 31\nID # = 30000\nBits = COUNTKILL\n")).marker("MAP01");
+    b.lump("THINGS", mapThings()).lump("LINEDEFS", linedefsLump(geometry.lines));
+    b.lump("SIDEDEFS", sidedefsLump(geometry.sidedefs)).lump("VERTEXES", geometry.vertexes);
+    b.lump("SECTORS", sectorsLump(geometry.specials));
+    const Bytes wad = b.build();
+    const std::string page = korvaWith(wad, {"/Ohtml"}).out;
+    EXPECT_NE(page.find("<title>Type 30000 #2 at (128, 0), skills 1-5</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>Imp #1 at (64, 0)"), std::string::npos);
+    EXPECT_EQ(page.find("Type 2035"), std::string::npos);
+    // Without the patch the type is not marked.
+    EXPECT_EQ(korvaWith(wad, {"/Ohtml", "/X"}).out.find("Type 30000"), std::string::npos);
+}
+
+TEST(Patches, TheTablesFollowThePatch) {
+    const Bytes wad = patchedWad({kBarrelKill});
+    for (const std::string form : {"/Owiki", "/Omarkdown"}) {
+        SCOPED_TRACE(form);
+        EXPECT_NE(korvaWith(wad, {form}).out, korvaWith(wad, {form, "/X"}).out);
+    }
 }
 
 }  // namespace
