@@ -272,7 +272,6 @@ EngineThings::EngineThings(secrets::Rule rule) : rule_(rule), stock_(std::begin(
 }
 
 EngineThing& EngineThings::entry(uint32_t number) {
-    byType_.clear();
     if (number - 1 < stock_.size()) return stock_[number - 1];
     EngineThing defaults = kDsdhackedThing;
     if (number >= kFirstMbfThing && number < kFirstMbfThing + std::size(kMbfThings))
@@ -282,43 +281,46 @@ EngineThing& EngineThings::entry(uint32_t number) {
     return named_.try_emplace(number, defaults).first->second;
 }
 
-std::vector<const EngineThing*> EngineThings::spawnTable() const {
-    std::vector<const EngineThing*> table(65536, nullptr);
-    const bool first = rule_ == secrets::Rule::Doom;
-    const auto enter = [&](const EngineThing& thing) {
-        if (thing.editorNumber < 0 || thing.editorNumber > 65535) return;
-        const EngineThing*& spawner = table[static_cast<size_t>(thing.editorNumber)];
-        if (!first || spawner == nullptr) spawner = &thing;
-    };
-    for (const EngineThing& thing : stock_) enter(thing);
-    for (const auto& [number, thing] : named_) enter(thing);
-    for (const uint32_t start : kStartTypes) table[start] = nullptr;
-    return table;
+bool EngineThings::spawns(uint32_t type, const EngineThing& thing) const {
+    return thing.editorNumber >= 0 && static_cast<uint32_t>(thing.editorNumber) == type &&
+           std::find(std::begin(kStartTypes), std::end(kStartTypes), type) == std::end(kStartTypes);
 }
 
 const EngineThing* EngineThings::spawned(uint32_t type) const {
-    if (type > 65535) return nullptr;
-    if (byType_.empty()) byType_ = spawnTable();
-    return byType_[type];
+    const bool first = rule_ == secrets::Rule::Doom;
+    const EngineThing* spawner = nullptr;
+    const auto enter = [&](const EngineThing& thing) {
+        if (spawns(type, thing) && (!first || spawner == nullptr)) spawner = &thing;
+    };
+    for (const EngineThing& thing : stock_) enter(thing);
+    for (const auto& [number, thing] : named_) enter(thing);
+    return spawner;
 }
 
 std::vector<TallyRole> EngineThings::roles(const ThingTable& table) const {
     // An entry's FRIEND bit counts where a DOOM-format thing's friend flag does.
     const bool friends = secrets::friendsAreNoKills(rule_, wad::MapFormat::Doom);
+    const bool first = rule_ == secrets::Rule::Doom;
     std::vector<TallyRole> roles(65536, TallyRole::None);
-    for (uint32_t type = 0; type < roles.size(); ++type) {
-        const TypeMeaning* meaning = table.find(type);
-        if (meaning != nullptr && meaning->role == TallyRole::Secret) {
-            roles[type] = TallyRole::Secret;
-            continue;
-        }
-        const EngineThing* thing = spawned(type);
-        if (thing == nullptr) continue;
-        if ((thing->flags & kCountKillFlag) != 0 && !(friends && (thing->flags & kFriendFlag) != 0))
+    std::vector<bool> taken(roles.size());  // an entry spawns the type already
+    // The entries in table order, each over the types it spawns.
+    const auto enter = [&](const EngineThing& thing) {
+        if (thing.editorNumber < 0 || static_cast<uint32_t>(thing.editorNumber) >= roles.size()) return;
+        const auto type = static_cast<size_t>(thing.editorNumber);
+        if (first && taken[type]) return;
+        taken[type] = true;
+        if ((thing.flags & kCountKillFlag) != 0 && !(friends && (thing.flags & kFriendFlag) != 0))
             roles[type] = TallyRole::Kill;
-        else if ((thing->flags & kCountItemFlag) != 0)
+        else if ((thing.flags & kCountItemFlag) != 0)
             roles[type] = TallyRole::Item;
-    }
+        else
+            roles[type] = TallyRole::None;
+    };
+    for (const EngineThing& thing : stock_) enter(thing);
+    for (const auto& [number, thing] : named_) enter(thing);
+    for (const uint32_t start : kStartTypes) roles[start] = TallyRole::None;
+    for (const TypeMeaning& meaning : table.types())
+        if (meaning.role == TallyRole::Secret) roles[meaning.type] = TallyRole::Secret;
     return roles;
 }
 

@@ -54,12 +54,12 @@ public:
     std::vector<TallyRole> roles(const ThingTable& table) const;
 
 private:
-    std::vector<const EngineThing*> spawnTable() const;
+    // Whether a map thing of the type spawns the entry, were it the one.
+    bool spawns(uint32_t type, const EngineThing& thing) const;
 
     secrets::Rule rule_;
     std::vector<EngineThing> stock_;
     std::map<uint32_t, EngineThing> named_;
-    mutable std::vector<const EngineThing*> byType_;  // made at the first lookup
 };
 
 // Reads one patch's text into the table, line by line, as it comes in
