@@ -243,10 +243,11 @@ bool startsNumber(std::string_view text) {
     return !text.empty() && text[0] >= '0' && text[0] <= '9';
 }
 
-// A Bits value: a number, or mnemonics joined by +, |, commas or blanks in
-// any case; an unknown mnemonic adds no bit.
+// A Bits value: a number, or, except under doom (whose engines read a
+// number alone), mnemonics joined by +, |, commas or blanks in any case;
+// an unknown mnemonic adds no bit.
 uint32_t readBits(std::string_view value, secrets::Rule rule) {
-    if (startsNumber(value)) return readNumber(value, rule);
+    if (rule == secrets::Rule::Doom || startsNumber(value)) return readNumber(value, rule);
     uint32_t bits = 0;
     constexpr std::string_view kSeparators = "+|, \t\r\f\v";
     size_t at = 0;

@@ -67,7 +67,7 @@ private:
 // lines.  A line or a value it cannot read is skipped.  Values are read
 // as the rule's engines read them: under doom leading decimal digits with
 // an optional sign (0 when there are none), under the other rules also
-// 0x hexadecimal and leading-0 octal.
+// 0x hexadecimal and leading-0 octal, and Bits also as mnemonics.
 class DehackedReader {
 public:
     explicit DehackedReader(EngineThings& things) : things_(things) {}

@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PatchCase{"Stock", kDoom, "", 2035, None}, PatchCase{"StockImp", kDoom, "", 3001, Kill},
         PatchCase{"NumericBits", kDoom, "Thing 31 (Barrel)\nBits = 4194310\n", 2035, Kill},
-        PatchCase{"MnemonicBits", kDoom, "Thing 31\nBits = SOLID+SHOOTABLE+COUNTKILL\n", 2035, Kill},
+        PatchCase{"MnemonicBits", kBoom, "Thing 31\nBits = SOLID+SHOOTABLE+COUNTKILL\n", 2035, Kill},
+        // Under doom Bits is a number alone, as for every value.
+        PatchCase{"MnemonicBitsUnderDoomAreZero", kDoom, "Thing 12\nBits = SOLID+SHOOTABLE+COUNTKILL\n", 3001, None},
         PatchCase{"MnemonicsAnyCase", kBoom, "thing 31\nbits = solid | countitem\n", 2035, Item},
         PatchCase{"MnemonicsByCommasAndBlanks", kBoom, "Thing 31\nBits = SOLID, SHOOTABLE COUNTKILL\n", 2035, Kill},
         PatchCase{"UnknownMnemonicAddsNothing", kBoom, "Thing 31\nBits = NOSUCHBIT+COUNTKILL\n", 2035, Kill},
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"Mbf21BitsReadPast", kBoom, "Thing 31\nMBF21 Bits = 4194304\n", 2035, None},
         PatchCase{"IdMovesTheThing", kDoom, "Thing 12\nID # = 30000\n", 30000, Kill},
         PatchCase{"IdLeavesTheOldNumber", kDoom, "Thing 12\nID # = 30000\n", 3001, None},
-        PatchCase{"LaterPatchFieldByField", kDoom, "Thing 31\nBits = COUNTKILL\n\nThing 31\nID # = 77\n", 77, Kill},
+        PatchCase{"LaterPatchFieldByField", kDoom, "Thing 31\nBits = 4194304\n\nThing 31\nID # = 77\n", 77, Kill},
         // Two entries with one editor number: under doom the first spawns,
         // under the other rules the last.
         PatchCase{"TwoEntriesOneNumberDoom", kDoom, "Thing 64\nID # = 3001\n", 3001, Kill},
@@ -78,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"TwoEntriesOneNumberZdoom", kZdoom, "Thing 12\nID # = 2014\n", 2014, Item},
         PatchCase{"TwoEntriesOneNumberDoomItem", kDoom, "Thing 12\nID # = 2014\n", 2014, Kill},
         // A Text block's lengths count bytes across lines.
-        PatchCase{"TextHoldsAThing", kDoom, "Text 9 8\nThing 12\nBits = 0\n\nThing 31\nBits = COUNTKILL\n", 3001, Kill},
-        PatchCase{"AfterText", kDoom, "Text 9 8\nThing 12\nBits = 0\n\nThing 31\nBits = COUNTKILL\n", 2035, Kill},
-        PatchCase{"BlankLineEndsTheBlock", kDoom, "Thing 31\n\nBits = COUNTKILL\n", 2035, None},
-        PatchCase{"OtherBlockEndsTheBlock", kDoom, "Thing 31\nFrame 5\nBits = COUNTKILL\n", 2035, None},
-        PatchCase{"CommentInTheBlock", kDoom, "Thing 31\n# Bits = 0\nBits = COUNTKILL\n", 2035, Kill},
-        PatchCase{"GarbageLinesSkipped", kDoom, "Thing 31\n\x01\x02garbage\nBits = COUNTKILL\n", 2035, Kill},
-        PatchCase{"NoLineEndAtTheEnd", kDoom, "Thing 31\nBits = COUNTKILL", 2035, Kill},
-        PatchCase{"ThingZeroIsNoEntry", kDoom, "Thing 0\nBits = COUNTKILL\nID # = 2035\n", 2035, None},
+        PatchCase{"TextHoldsAThing", kDoom, "Text 9 8\nThing 12\nBits = 0\n\nThing 31\nBits = 4194304\n", 3001, Kill},
+        PatchCase{"AfterText", kDoom, "Text 9 8\nThing 12\nBits = 0\n\nThing 31\nBits = 4194304\n", 2035, Kill},
+        PatchCase{"BlankLineEndsTheBlock", kDoom, "Thing 31\n\nBits = 4194304\n", 2035, None},
+        PatchCase{"OtherBlockEndsTheBlock", kDoom, "Thing 31\nFrame 5\nBits = 4194304\n", 2035, None},
+        PatchCase{"CommentInTheBlock", kDoom, "Thing 31\n# Bits = 0\nBits = 4194304\n", 2035, Kill},
+        PatchCase{"GarbageLinesSkipped", kDoom, "Thing 31\n\x01\x02garbage\nBits = 4194304\n", 2035, Kill},
+        PatchCase{"NoLineEndAtTheEnd", kDoom, "Thing 31\nBits = 4194304", 2035, Kill},
+        PatchCase{"ThingZeroIsNoEntry", kDoom, "Thing 0\nBits = 4194304\nID # = 2035\n", 2035, None},
         // Values: decimal under doom, also hexadecimal and octal otherwise.
         PatchCase{"HexUnderDoomIsZero", kDoom, "Thing 31\nBits = 0x400000\n", 2035, None},
         PatchCase{"HexUnderBoom", kBoom, "Thing 31\nBits = 0x400000\n", 2035, Kill},
@@ -95,13 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"IdOfNoDigitsIsZero", kDoom, "Thing 12\nID # = abc\n", 0, Kill},
         PatchCase{"IdWithTrailingText", kDoom, "Thing 12\nID # = 123abc\n", 123, Kill},
         // The friend bit: no kill where the rule knows friends.
-        PatchCase{"FriendUnderDoom", kDoom, "Thing 12\nBits = COUNTKILL+FRIEND\n", 3001, Kill},
+        PatchCase{"FriendUnderDoom", kDoom, "Thing 12\nBits = 1077936128\n", 3001, Kill},
         PatchCase{"FriendUnderZdoom", kZdoom, "Thing 12\nBits = COUNTKILL+FRIEND\n", 3001, None},
         // MBF's extras: in the table without a patch except under doom.
         PatchCase{"DogUnderDoom", kDoom, "", 888, None}, PatchCase{"DogUnderBoom", kBoom, "", 888, Kill},
         PatchCase{"SceptreUnderZdoom", kZdoom, "", 2016, Item}, PatchCase{"BibleUnderBoom", kBoom, "", 2017, Item},
         PatchCase{"DogNamedUnderDoom", kDoom, "Thing 138\nHit points = 600\n", 888, Kill},
-        PatchCase{"ExtraThingNewNumber", kDoom, "Thing 200\nID # = 31000\nBits = COUNTITEM\n", 31000, Item},
+        PatchCase{"ExtraThingNewNumber", kDoom, "Thing 200\nID # = 31000\nBits = 8388608\n", 31000, Item},
         PatchCase{"DsdhackedThing", kBoom, "Thing 99999999\nID # = 31001\nBits = COUNTKILL\n", 31001, Kill},
         PatchCase{"LostSoulUnderZdoom", kZdoom, "", 3006, Kill},
         PatchCase{"PatchedLostSoulUnderZdoom", kZdoom, "Thing 19\nBits = SOLID\n", 3006, None},
@@ -117,8 +119,7 @@ TEST(Dehacked, ALongLineIsSkippedWhole) {
 }
 
 TEST(Dehacked, ReadInPiecesOfAnySize) {
-    const std::string patch =
-        "Text 3 2\nabcde\nThing 31\r\nBits = SOLID+COUNTKILL\r\nID # = 4321\r\n\r\nThing 12\nBits = 0\n";
+    const std::string patch = "Text 3 2\nabcde\nThing 31\r\nBits = 4194306\r\nID # = 4321\r\n\r\nThing 12\nBits = 0\n";
     for (size_t piece : {1u, 2u, 3u, 7u, 64u}) {
         SCOPED_TRACE(piece);
         EngineThings things(kDoom);

@@ -22,7 +22,7 @@ namespace {
 // A barrel (2035), an imp (3001) and a thing of type 30000, on every skill.
 Bytes mapThings() { return thingsLump({{0, 0, 0, 2035, 7}, {64, 0, 0, 3001, 7}, {128, 0, 0, 30000, 7}}); }
 
-const std::string kBarrelKill = "Thing 31 (Barrel)\nBits = SOLID+SHOOTABLE+COUNTKILL\n";
+const std::string kBarrelKill = "Thing 31 (Barrel)\nBits = 4194310\n";
 const std::string kBarrelMoved = "Thing 31\nID # = 30000\n";
 const std::string kBarrelNothing = "Thing 31\nBits = 0\n";
 
@@ -121,11 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"FileAlone", {}, {"/Xmod.bex"}, {patchFile("mod.bex", kBarrelKill)}, {2, 0}},
         SourceCase{"XAloneAppliesNone", {kBarrelKill}, {"/X"}, {}, {1, 0}},
         SourceCase{"LastXCounts", {kBarrelKill}, {"/Xmod.deh", "/X"}, {patchFile("mod.deh", kBarrelKill)}, {1, 0}},
-        SourceCase{"LastXFileCounts",
-                   {},
-                   {"/X", "/Xmod.deh"},
-                   {patchFile("mod.deh", "Thing 12\nBits = COUNTITEM\n")},
-                   {0, 1}}));
+        SourceCase{
+            "LastXFileCounts", {}, {"/X", "/Xmod.deh"}, {patchFile("mod.deh", "Thing 12\nBits = 8388608\n")}, {0, 1}}));
 
 std::vector<std::string> headerLines(const ProgramRun& r) {
     std::vector<std::string> lines;
@@ -204,7 +201,7 @@ TEST(Patches, ThePatchOfEachRule) {
     // The dog is a kill under zdoom without a patch, not under doom; a
     // friend is no kill under zdoom; a hex value counts except under doom.
     WadBuilder b;
-    b.lump("DEHACKED", textLump("Thing 12\nBits = COUNTKILL+FRIEND\n\nThing 31\nBits = 0x400000\n"));
+    b.lump("DEHACKED", textLump("Thing 12\nBits = 1077936128\n\nThing 31\nBits = 0x400000\n"));
     b.marker("MAP01").lump("THINGS", thingsLump({{0, 0, 0, 888, 7}, {64, 0, 0, 3001, 7}, {128, 0, 0, 2035, 7}}));
     const Bytes wad = b.build();
     EXPECT_EQ(counted(wad, {"/Cdoom"}), (Counted{1, 0}));
@@ -238,7 +235,7 @@ namespace {
 TEST(Patches, TheAtlasMarksAPatchedKillOfNoKindByItsType) {
     const GeometryMap geometry;
     WadBuilder b;
-    b.lump("DEHACKED", textLump("Thing 31\nID # = 30000\nBits = COUNTKILL\n")).marker("MAP01");
+    b.lump("DEHACKED", textLump("Thing 31\nID # = 30000\nBits = 4194304\n")).marker("MAP01");
     b.lump("THINGS", mapThings()).lump("LINEDEFS", linedefsLump(geometry.lines));
     b.lump("SIDEDEFS", sidedefsLump(geometry.sidedefs)).lump("VERTEXES", geometry.vertexes);
     b.lump("SECTORS", sectorsLump(geometry.specials));
