@@ -257,3 +257,18 @@ TEST(Patches, TheTablesFollowThePatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Patches, ADamagedDehackedEntryIsPassedOver) {
+    WadBuilder inner;
+    inner.marker("MAP01").lump("THINGS", mapThings());
+    const Bytes pk3 = ZipBuilder()
+                          .entry(ZipEntry("dehacked.bex", textLump(kBarrelKill), 8, 0, 0x12345678u))
+                          .entry("maps.wad", inner.build())
+                          .build();
+    EXPECT_EQ(counted(pk3, {}), (Counted{1, 0}));
+    EXPECT_EQ(json::parse(korvaWith(pk3, {"/Ojson"}).out)["patches"], json::array());
+}
+
+}  // namespace
