@@ -26,7 +26,8 @@ public:
     }
     void lumpCountRead(int32_t lumpCount) override {
         file_.lumps = lumpCount;
-        if (!plan_.structured) writeLumpCountLines(out_, lumpCount);
+        if (!plan_.structured) writeLumpCountLines(out_, lumpCount, !plan_.findResources);
+        open_ = plan_.findResources;
         note({FileNote::Kind::LumpCount, {}, {}, 0});
     }
     void mapMarker(const std::string& name) override {
@@ -36,7 +37,8 @@ public:
     void map(WadFile& file, const MapDescription& map) override { reader_.read(file_, file, map); }
     void archiveOpened(uint64_t files) override {
         file_.archive = true;
-        if (!plan_.structured) writeArchiveLines(out_, file_.shownName(), files);
+        if (!plan_.structured) writeArchiveLines(out_, file_.shownName(), files, !plan_.findResources);
+        open_ = plan_.findResources;
         note({FileNote::Kind::Archive, {}, {}, files});
     }
     void entrySkipped(const std::string& entry, const std::string& reason) override {
@@ -48,6 +50,21 @@ public:
         note({FileNote::Kind::Damaged, entry, {}, 0});
     }
 
+    void resourcesFound(const Resources& resources) override {
+        const std::vector<std::string> lines = reader_.resourcesFound(file_, resources);
+        if (plan_.structured) return;
+        for (const std::string& line : lines) out_.line(line);
+        close();
+    }
+
+    // The empty line after the file's count line, when the resources'
+    // lines were to come before it: also before a failure that cuts the
+    // walk short of them.
+    void close() {
+        if (open_ && !plan_.structured) out_.endLine();
+        open_ = false;
+    }
+
 private:
     void note(const FileNote& note) { document_.fileNote(file_, note); }
 
@@ -56,6 +73,7 @@ private:
     RunFile& file_;
     RunDocument& document_;
     MapReader& reader_;
+    bool open_ = false;  // the empty line after the count line is still to come
 };
 
 }  // namespace
@@ -71,8 +89,10 @@ bool runDocument(FileSystem& fileSystem, ReportOutput& out, const WalkPlan& plan
             document.beginWalk(file, walk);
             bool wad = false;
             try {
-                wad = walker.run(file.argument, plan.handledLump, events, plan.markers);
+                wad =
+                    walker.run(file.argument, plan.handledLump, events, WalkOptions{plan.markers, plan.findResources});
             } catch (const RuntimeError&) {
+                events.close();
                 // What the document holds goes out before the failure line,
                 // which the program's entry writes.
                 document.endWalk(file, walk);

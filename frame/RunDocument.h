@@ -30,6 +30,7 @@
 #include "frame/WalkLines.h"
 #include "map/DirectoryWalker.h"
 #include "map/MapModel.h"
+#include "map/Resources.h"
 #include "platform/FileSystem.h"
 
 namespace wad {
@@ -184,6 +185,12 @@ public:
     virtual ~MapReader() = default;
     // It may leave the file's position anywhere.
     virtual void read(const RunFile& run, WadFile& file, const MapDescription& map) = 0;
+    // With WalkPlan::findResources, the resources found by name in the
+    // file, before its maps; returns the lines that the text output shows
+    // for them, after the file's count line and before its empty line.
+    virtual std::vector<std::string> resourcesFound(const RunFile& /*run*/, const Resources& /*resources*/) {
+        return {};
+    }
 };
 
 // How the files of a run are walked.
@@ -197,6 +204,9 @@ struct WalkPlan {
     // Whether the lines name each map marker ("Found map: NAME"); korva's
     // /M names only its map, in its heading.
     bool markerLines = true;
+    // Find each file's resources by name before its maps, and hand them to
+    // the reader (MapReader::resourcesFound).
+    bool findResources = false;
 };
 
 // Runs the document over the files in order, each walked document.walks()

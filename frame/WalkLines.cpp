@@ -21,11 +21,11 @@ void writeWadFileLine(ReportOutput& out, std::string_view name) {
     out.line(name);
 }
 
-void writeLumpCountLines(ReportOutput& out, int32_t lumpCount) {
+void writeLumpCountLines(ReportOutput& out, int32_t lumpCount, bool closed) {
     out.write("Number of lumps: ");
     out.write(lumpCount);
     out.endLine();
-    out.endLine();
+    if (closed) out.endLine();
 }
 
 void writeFoundMapLine(ReportOutput& out, std::string_view map) {
@@ -33,11 +33,11 @@ void writeFoundMapLine(ReportOutput& out, std::string_view map) {
     out.line(map);
 }
 
-void writeArchiveLines(ReportOutput& out, std::string_view name, uint64_t files) {
+void writeArchiveLines(ReportOutput& out, std::string_view name, uint64_t files, bool closed) {
     out.write("PK3 file used: ");
     out.line(name);
     out.line("Number of files: " + std::to_string(files));
-    out.endLine();
+    if (closed) out.endLine();
 }
 
 void writeSkippedLine(ReportOutput& out, std::string_view entry, std::string_view reason) {

@@ -20,13 +20,13 @@ void writeNotWadLine(ReportOutput& out, std::string_view name);
 void writeNotWadError(ReportOutput& out, std::string_view name);
 // "WAD file used: NAME"
 void writeWadFileLine(ReportOutput& out, std::string_view name);
-// "Number of lumps: N" and an empty line.
-void writeLumpCountLines(ReportOutput& out, int32_t lumpCount);
+// "Number of lumps: N" and, when closed, an empty line.
+void writeLumpCountLines(ReportOutput& out, int32_t lumpCount, bool closed = true);
 // "Found map: NAME"
 void writeFoundMapLine(ReportOutput& out, std::string_view map);
 
-// "PK3 file used: NAME", "Number of files: N" and an empty line.
-void writeArchiveLines(ReportOutput& out, std::string_view name, uint64_t files);
+// "PK3 file used: NAME", "Number of files: N" and, when closed, an empty line.
+void writeArchiveLines(ReportOutput& out, std::string_view name, uint64_t files, bool closed = true);
 // "Skipped ENTRY: REASON."
 void writeSkippedLine(ReportOutput& out, std::string_view entry, std::string_view reason);
 // "The data of ENTRY is damaged."

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         WadBuilder().marker("MAP01").lump("TEXTMAP", wadtest::textLump(kTextmaps[0])).lump("ENDMAP").build(),
     };
     const std::filesystem::path folder = argv[2];
-    for (const char* fuzzer : {"korva", "talmorix", "switches", "udmf", "pk3"})
+    for (const char* fuzzer : {"korva", "talmorix", "switches", "udmf", "pk3", "dehacked"})
         std::filesystem::create_directories(folder / fuzzer);
     for (size_t i = 0; i < std::size(kTextmaps); ++i) {
         const std::string text = kTextmaps[i];
@@ -91,5 +91,13 @@ int main(int argc, char** argv) {
         const Bytes text(switchTexts[i].begin(), switchTexts[i].end());
         writeSeed(folder / "switches" / ("seed" + std::to_string(i)), {}, text);
     }
+    const std::vector<std::string> patches = {
+        "Patch File for DeHackEd v3.0\nDoom version = 21\n\nThing 31 (Barrel)\nBits = SOLID+SHOOTABLE+COUNTKILL\n"
+        "ID # = 0x7530\nHit points = 010\n\nText 9 8\nThing 12\nBits = 0\n\nThing 99999999\nBits = 4194304\n",
+        "[CODEPTR]\nFrame 1 = Look\n\nThing 12\r\nBits = 6\r\nThing 138\nID # = 3001\nMBF21 Bits = 1\n"};
+    for (size_t i = 0; i < patches.size(); ++i)
+        for (const uint8_t prefix : {0, 1, 2, 20})
+            writeSeed(folder / "dehacked" / ("seed" + std::to_string(i) + "_" + std::to_string(prefix)), {prefix},
+                      Bytes(patches[i].begin(), patches[i].end()));
     return 0;
 }

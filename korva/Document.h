@@ -15,6 +15,7 @@
 #include "frame/ReportOutput.h"
 #include "frame/RunDocument.h"
 #include "korva/MapPicture.h"
+#include "korva/Patches.h"
 #include "korva/Settings.h"
 #include "korva/Tally.h"
 #include "rules/ThingTable.h"
@@ -45,6 +46,9 @@ struct MapNeeds {
 class KorvaDocument : public wad::MapDocument<MapFigures>, public FoundThings {
 public:
     virtual MapNeeds needs() const = 0;
+    // The patches applied to the file being walked, before its maps (only
+    // where patches matter: WalkPlan::findResources).
+    virtual void patchesApplied(std::span<const AppliedPatch> /*patches*/) {}
 };
 
 // What the documents other than the text report share: the five skill

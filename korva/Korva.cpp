@@ -8,6 +8,7 @@
 #include "frame/Version.h"
 #include "korva/Document.h"
 #include "korva/MapPicture.h"
+#include "korva/Patches.h"
 #include "korva/Settings.h"
 #include "korva/Tally.h"
 #include "map/DirectoryWalker.h"
@@ -38,12 +39,26 @@ constexpr const char* kUsage[] = {
 
 // korva's reading of each THINGS lump or TEXTMAP of the chosen maps: the
 // tally for the document's skill levels, and the picture and marks for a
-// document that draws the map.
+// document that draws the map.  The kills and items follow the engine's
+// thing table under the rule, as the file's patches and /X leave it.
 class Analysis final : public wad::MapReader {
 public:
-    Analysis(const AnalyzerSettings& settings, const ThingTable& things, const ThingColumns& columns,
+    Analysis(const AnalyzerSettings& settings, const ThingTable& things, wad::FileSystem& fileSystem,
              KorvaDocument& document)
-        : settings_(settings), things_(things), columns_(columns), document_(document) {}
+        : settings_(settings), things_(things), fileSystem_(fileSystem), document_(document) {
+        columns_ = patchedColumns(EngineThings(settings.rule));
+    }
+
+    std::vector<std::string> resourcesFound(const wad::RunFile&, const wad::Resources& resources) override {
+        EngineThings engine(settings_.rule);
+        const std::vector<AppliedPatch> applied = applyPatches(resources, settings_.patchFile, fileSystem_, engine);
+        columns_ = patchedColumns(engine);
+        markPatchedKills(engine, applied.empty());
+        document_.patchesApplied(applied);
+        std::vector<std::string> lines;
+        for (const AppliedPatch& patch : applied) lines.push_back(patchLine(patch));
+        return lines;
+    }
 
     void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
         if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
@@ -51,7 +66,7 @@ public:
         value.head = {map.name, {}, map.format, map.archiveEntry};
         document_.beginMap(run, value.head);
         const MapNeeds needs = document_.needs();
-        const MapTally tally = tallyMap(file, map, settings_, needs.skills, needs.tallies, document_, columns_);
+        const MapTally tally = tallyMap(file, map, settings_, needs.skills, needs.tallies, document_, *columns_);
         value.records = tally.records;
         if (!tally.valid) {
             const std::string error = wad::invalidTextmapLine(map.name, tally.line);
@@ -67,11 +82,28 @@ public:
     }
 
 private:
+    std::unique_ptr<ThingColumns> patchedColumns(const EngineThings& engine) const {
+        return std::make_unique<ThingColumns>(things_, engine.roles(things_));
+    }
+
+    // The types of no kind that the patches make kills, which the atlas
+    // marks as monsters: kills now that are none in the rule's own table.
+    void markPatchedKills(const EngineThings& engine, bool unpatched) {
+        patchedKills_.clear();
+        if (unpatched) return;
+        const std::vector<TallyRole> patched = engine.roles(things_);
+        const std::vector<TallyRole> stock = EngineThings(settings_.rule).roles(things_);
+        patchedKills_.resize(patched.size());
+        for (size_t type = 0; type < patched.size(); ++type)
+            patchedKills_[type] = patched[type] == TallyRole::Kill && stock[type] != TallyRole::Kill &&
+                                  things_.kindOf(static_cast<uint32_t>(type)) == kNoKind;
+    }
+
     // The map's picture and its marks come with its figures; the marks are
     // read again as the document writes them.
     void endDrawnMap(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map,
                      wad::MapValue<MapFigures>& value) {
-        const MapPicture picture = readMapPicture(file, map, settings_.rule, things_);
+        const MapPicture picture = readMapPicture(file, map, settings_.rule, things_, patchedKills_);
         value.figures.picture = &picture;
         value.figures.marks = [&](const std::function<void(const ThingMark&)>& mark) {
             forEachThingMark(file, map, things_, picture.markRules, mark);
@@ -81,8 +113,10 @@ private:
 
     const AnalyzerSettings& settings_;
     const ThingTable& things_;
-    const ThingColumns& columns_;
+    wad::FileSystem& fileSystem_;
     KorvaDocument& document_;
+    std::unique_ptr<ThingColumns> columns_;
+    std::vector<uint8_t> patchedKills_;  // by type; empty without patches
 };
 
 const DocumentForm& chosenForm(std::span<const std::string> switches) {
@@ -117,6 +151,19 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
         }
         return true;
     };
+    // An /X file that cannot be opened is met as a WAD file that is not
+    // found, before any report file is made.
+    AnalyzerSettings probe;
+    parseSwitches(arguments.switches, probe, [](const std::string&) { return true; });
+    if (probe.patchFile && !probe.patchFile->empty() && !patchFileExists(fileSystem, *probe.patchFile)) {
+        const std::string message = "Patch file " + *probe.patchFile + " not found.";
+        if (!form.structured) {
+            out.line(message);
+            return 0;
+        }
+        out.errorLine(message);
+        return wad::kStatusNotFound;
+    }
     if (!parseSwitches(arguments.switches, settings, redirect)) return wad::kStatusRefused;
     if (form.writesFolder && settings.folder.empty()) {
         out.errorLine("The pictures need /R with a folder.");
@@ -129,15 +176,17 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
         files.push_back({file, makeDisplayName(file), makeDisplayName(file, ".PK3")});
     // What the thing types mean, for the whole run.
     const ThingTable things = doomThingTable();
-    const ThingColumns columns(things);
     const std::unique_ptr<KorvaDocument> document = form.make(out, settings, things);
-    Analysis analysis(settings, things, columns, *document);
+    Analysis analysis(settings, things, fileSystem, *document);
     // Under zdoom, maps are found as the ZDoom family finds them.  With /M,
     // only the chosen map is named, in its heading.
     const wad::WalkPlan plan{
         wad::makeLumpName("THINGS"),
         settings.rule == secrets::Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic,
-        form.structured, settings.mapFilter.empty()};
+        form.structured, settings.mapFilter.empty(),
+        // The patches change the kills and items, which only /T and the
+        // forms other than the text report show.
+        settings.showTallies || form.structured};
     if (!wad::runDocument(fileSystem, out, plan, files, *document, analysis))
         return form.structured ? wad::kStatusNotWad : 0;
     return 0;
@@ -162,7 +211,8 @@ int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSys
         program.help.end(),
         {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)", wad::formHelpLine(documentForms()),
          "/Crule     - count secrets, kills and items as doom, boom, mbf or zdoom do (default = doom)",
-         "/T         - show the kills, items and secrets counted on each map"});
+         "/T         - show the kills, items and secrets counted on each map",
+         "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none"});
     program.writesBanner = writesBanner;
     program.body = analyzeWad;
     return wad::runProgram(program, arguments, fileSystem);

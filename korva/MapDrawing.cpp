@@ -235,7 +235,11 @@ void writeMark(wad::ReportOutput& out, const ThingMark& mark, double scale, bool
     if (mark.friendly) classes += " friend";
     std::string text;
     appendShape(text, style.shape, classes, mark.x, -static_cast<double>(mark.y), mark.radius * scale, mark.angle);
-    text.append("<title>").append(mark.one);
+    text.append("<title>");
+    if (mark.one.empty())
+        text.append("Type ").append(std::to_string(mark.type));  // a type that a patch makes a kill
+    else
+        text.append(mark.one);
     const bool thing = mark.mark != MarkClass::PlayerStart;
     if (thing) text.append(" #").append(std::to_string(mark.index));
     text.append(" at (").append(std::to_string(mark.x)).append(", ").append(std::to_string(mark.y)).append(")");

@@ -53,13 +53,15 @@ public:
 
     // The centres are set; the marks widen the picture's bounds and are
     // counted.
-    void finish(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things, secrets::Rule rule) {
+    void finish(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things, secrets::Rule rule,
+                std::span<const uint8_t> patchedKills) {
         picture_.secrets = secrets_.finish();
         if (!picture_.drawable) return;
         MarkRules& rules = picture_.markRules;
         rules.friends = secrets::friendsAreNoKills(rule, map.format);
         rules.secretThings = secrets::countsSecretThings(rule);
         rules.countsecret = map.format == wad::MapFormat::Udmf && secrets::honoursCountsecret(rule, ns_);
+        rules.patchedKills = patchedKills;
         forEachThingMark(file, map, things, rules, [&](const ThingMark& mark) {
             widen(picture_, mark.x, mark.y, any_);
             picture_.markRadius = std::max(picture_.markRadius, mark.radius);
@@ -89,8 +91,11 @@ MarkClass classOf(const KindMeaning& kind) {
 }
 static_assert(static_cast<size_t>(MarkKind::SecretThing) + 2 == static_cast<size_t>(MarkClass::SecretThing));
 
-// The things of the table's kinds, the player starts and the secret
-// things, as marks.
+// The radius of a patched type's mark: a monster's of the most common size.
+constexpr uint16_t kPatchedRadius = 20;
+
+// The things of the table's kinds, the player starts, the types that a
+// patch makes kills and the secret things, as marks.
 class MarkReader final : public wad::MapSink {
 public:
     MarkReader(const ThingTable& things, const MarkRules& rules, const std::function<void(const ThingMark&)>& mark)
@@ -110,6 +115,7 @@ public:
         mark.angle = thing.angle;
         mark.skills = thing.flags.skills;
         mark.multiplayerOnly = thing.flags.multiplayerOnly;
+        mark.type = type;
         if (meaning != nullptr && meaning->kind != kNoKind) {
             const KindMeaning& kind = things_.kind(meaning->kind);
             mark.mark = classOf(kind);
@@ -127,6 +133,11 @@ public:
             mark.one = drawn->one;
             mark_(mark);
             return;
+        } else if (type < rules_.patchedKills.size() && rules_.patchedKills[type] != 0) {
+            mark.mark = MarkClass::Monster;
+            mark.radius = kPatchedRadius;
+            mark.friendly = rules_.friends && thing.flags.friendly;
+            mark_(mark);
         }
         const bool secret = rules_.secretThings && ((meaning != nullptr && meaning->role == TallyRole::Secret) ||
                                                     (rules_.countsecret && thing.flags.countsecret));
@@ -191,7 +202,7 @@ std::vector<SectorLabel> sectorLabels(const std::vector<secrets::SecretSector>& 
 }
 
 MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
-                          const ThingTable& things) {
+                          const ThingTable& things, std::span<const uint8_t> patchedKills) {
     MapPicture picture;
     PictureReader reader(picture, rule, map.format);
     wad::MapParts parts;
@@ -199,7 +210,7 @@ MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, se
     parts.lines = true;
     // A TEXTMAP that is not valid UDMF gives no picture.
     if (!wad::readMap(file, map, parts, kMapSites, reader).text.valid) return {};
-    reader.finish(file, map, things, rule);
+    reader.finish(file, map, things, rule, patchedKills);
     return picture;
 }
 

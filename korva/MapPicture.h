@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,8 @@ struct ThingMark {
     uint8_t skills = 0;
     bool multiplayerOnly = false;
     bool friendly = false;
-    std::string_view one;  // "Imp", "Player 1 start", "Secret"
+    std::string_view one;  // "Imp", "Player 1 start", "Secret"; empty for a patched type
+    uint32_t type = 0;     // the thing's type
 };
 
 // What the rule makes of a map's things for its marks: whether friends are
@@ -73,6 +75,9 @@ struct MarkRules {
     bool friends = false;
     bool secretThings = false;
     bool countsecret = false;
+    // By type: a type of no kind that the run's patches make a kill, marked
+    // as a monster and named by its type; empty without patches.
+    std::span<const uint8_t> patchedKills;
 };
 
 // The marks of a class by skill (index 0 skill 1): all of them, and those
@@ -117,7 +122,7 @@ std::vector<SectorLabel> sectorLabels(const std::vector<secrets::SecretSector>& 
 // map's geometry (its vertices, sidedefs and lines), as for talmorix /W,
 // not with its things.
 MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
-                          const ThingTable& things);
+                          const ThingTable& things, std::span<const uint8_t> patchedKills = {});
 
 // Reads the map's things again and hands over the marks, in record order.
 void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things,

@@ -72,6 +72,7 @@ bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& s
             case 'M': settings.mapFilter = value; break;
             case 'U': break;  // accepted; changes nothing
             case 'T': settings.showTallies = true; break;
+            case 'X': settings.patchFile = value; break;
             case 'C':
                 if (const auto rule = secrets::ruleNamed(value)) settings.rule = *rule;
                 break;

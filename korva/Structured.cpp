@@ -101,6 +101,10 @@ public:
 
     void endWalk(const wad::RunFile&, int) override { held_.end(); }
 
+    void patchesApplied(std::span<const AppliedPatch> patches) override {
+        patches_.assign(patches.begin(), patches.end());
+    }
+
     void endFile(const wad::RunFile& file) override {
         start(file);
         json_.endArray();
@@ -195,8 +199,32 @@ private:
         json_.key("rule");
         json_.string(secrets::ruleName(s.rule));
         json_.endObject();
+        writePatches();
         json_.key("maps");
         json_.beginLinedArray();
+    }
+
+    // "patches":[{"source":"lump","name":"DEHACKED","index":3620},...]
+    void writePatches() {
+        constexpr std::string_view kSources[] = {"lump", "entry", "file"};
+        json_.key("patches");
+        json_.beginArray();
+        for (const AppliedPatch& patch : patches_) {
+            json_.beginObject();
+            json_.key("source");
+            json_.string(kSources[static_cast<size_t>(patch.source)]);
+            json_.key("name");
+            json_.string(patch.name);
+            if (patch.source == AppliedPatch::Source::Lump) {
+                json_.member("index", patch.index);
+                if (!patch.entry.empty()) {
+                    json_.key("entry");
+                    json_.string(patch.entry);
+                }
+            }
+            json_.endObject();
+        }
+        json_.endArray();
     }
 
     void writeSkill(const SkillFigures& figures) {
@@ -233,6 +261,7 @@ private:
     wad::EntryMaps<HeldMap> held_{[this](const HeldMap& held, bool damaged) { writeHeld(held, damaged); }};
     bool holding_ = false;  // the map being read is held
     bool started_ = false;
+    std::vector<AppliedPatch> patches_;
 };
 
 class CsvDocument final : public StructuredDocument {

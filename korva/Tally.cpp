@@ -419,6 +419,19 @@ ThingColumns::ThingColumns(const ThingTable& table) : table_(table), byType_(655
     roles_[kNoKind] = TallyRole::None;
 }
 
+ThingColumns::ThingColumns(const ThingTable& table, std::span<const TallyRole> roleByType)
+    : table_(table), byType_(65536, kNoKind) {
+    // The types of no kind, by role; then a kind's column takes its type's
+    // role: each kind of the DOOM table has one type.
+    for (size_t type = 0; type < byType_.size(); ++type) byType_[type] = roleColumn(roleByType[type]);
+    for (size_t role = 0; role < kTallyRoles; ++role)
+        roles_[roleColumn(static_cast<TallyRole>(role))] = static_cast<TallyRole>(role);
+    for (const TypeMeaning& meaning : table.types()) {
+        byType_[meaning.type] = meaning.kind != kNoKind ? meaning.kind : roleColumn(roleByType[meaning.type]);
+        if (meaning.kind != kNoKind) roles_[meaning.kind] = roleByType[meaning.type];
+    }
+}
+
 ThingFilter reportFilter(const AnalyzerSettings& settings) {
     uint8_t skills = kSkillsUltraViolence;
     if (settings.allSkills)

@@ -68,6 +68,10 @@ struct SkillFigures {
 class ThingColumns {
 public:
     explicit ThingColumns(const ThingTable& table);
+    // The same with each type's role as given (by type, 0 to 65535), as a
+    // patched engine table counts it (rules/Dehacked.h); the kinds stay
+    // the table's.
+    ThingColumns(const ThingTable& table, std::span<const TallyRole> roleByType);
     ThingColumns(const ThingColumns&) = delete;
     ThingColumns& operator=(const ThingColumns&) = delete;
 

@@ -79,6 +79,7 @@ void findInRootWad(WadFile& file, const Archive& archive, const zip::Entry& entr
 std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header) {
     std::vector<Resource> found;
     DirectoryStream stream(file, header);
+    uint32_t first = 0;  // the index of the view's first lump
     try {
         while (stream.left() > 0) {
             const DirectoryView view = stream.view();
@@ -87,9 +88,11 @@ std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header) {
                 const DirectoryEntry lump = decodeDirectoryEntry(view.entry(k));
                 const std::string name = mapNameOf(lump.name);
                 if (const std::optional<ResourceKind> kind = kindOf(name))
-                    found.push_back(Resource{*kind, name, std::nullopt, lump});
+                    found.push_back(Resource{*kind, name, std::nullopt, lump,
+                                             static_cast<int32_t>(first + static_cast<uint32_t>(k))});
             }
             stream.skip(view.count);
+            first += static_cast<uint32_t>(view.count);
         }
     } catch (const RuntimeError& error) {
         if (!error.shortRead()) throw;
@@ -112,7 +115,7 @@ std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive
             const std::optional<ResourceKind> kind = ownResourceKind(archive, entry, role);
             if ((role != EntryRole::RootWad && !kind) || !unreadableReason(entry).empty()) continue;
             if (kind) {
-                found.push_back(Resource{*kind, entry.storedName, entry, std::nullopt});
+                found.push_back(Resource{*kind, entry.storedName, entry, std::nullopt, 0});
                 continue;
             }
             try {

@@ -27,6 +27,7 @@ struct Resource {
     std::string name;                    // as stored: the lump's name (its bytes before the first NUL) or the entry's
     std::optional<zip::Entry> entry;     // the PK3 entry: the resource itself, or the root WAD that holds the lump
     std::optional<DirectoryEntry> lump;  // the lump, in the WAD file or in the entry's WAD
+    int32_t index = 0;                   // the lump's index in its directory
 };
 
 // The resources found in an open file, in directory order.

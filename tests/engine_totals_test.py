@@ -182,8 +182,43 @@ def corner_cases():
     return [Case(FREEDOOM2, "MAP01", skill, rule, rule_corners_wad) for rule in ("boom", "mbf") for skill in (2, 4)]
 
 
+# DEHACKED patches over freedoom2 MAP01 (which has barrels, imps, health
+# potions and stimpaks, and no Commander Keen): thing 31 is the barrel
+# (2035), 12 the imp (3001), 25 Commander Keen (72), 46 the health potion
+# (2014), 54 the stimpak (2011).  None leaves a type of the map that no
+# entry spawns, which stops chocolate-doom.
+PATCHES = [
+    # a thing given COUNTKILL by mnemonics, which chocolate-doom reads as 0
+    ("doom boom mbf", "Thing 31 (Barrel)\nBits = SOLID+SHOOTABLE+NOBLOOD+COUNTKILL\n"),
+    # a monster losing it, by a number
+    ("doom boom mbf", "Thing 12 (Imp)\nBits = 6\n"),
+    # changed ID #s: the potions and the stimpaks swap
+    ("doom boom mbf", "Thing 46\nID # = 2011\n\nThing 54\nID # = 2014\n"),
+    # two entries of one number: under doom the first (the Keen) spawns
+    ("doom boom mbf", "Thing 25\nID # = 2014\n"),
+    # a Text block that holds a Thing heading, then a thing given COUNTKILL
+    # by a number
+    ("doom boom mbf", "Text 9 8\nThing 12\nBits = 0\n\nThing 31\nBits = 4194310\n"),
+    # a hexadecimal value, which chocolate-doom reads as 0
+    ("doom boom mbf", "Thing 31\nBits = 0x400006\n"),
+    # a FRIEND bit, under mbf
+    ("mbf", "Thing 12\nBits = SOLID+SHOOTABLE+COUNTKILL+FRIEND\n"),
+    # a DSDHacked number that the barrels now spawn
+    ("mbf", "Thing 3000\nID # = 2035\nBits = SOLID+SHOOTABLE+COUNTKILL\n"),
+]
+
+# The signature line that chocolate-doom asks of a patch file.
+PATCH_HEADER = "Patch File for DeHackEd v3.0\n\n"
+
+
+def patch_cases():
+    return [
+        Case(FREEDOOM2, "MAP01", 4, rule, patch=PATCH_HEADER + patch) for rules, patch in PATCHES for rule in rules.split()
+    ]
+
+
 def all_cases():
-    return freedoom_cases() + corner_cases()
+    return freedoom_cases() + corner_cases() + patch_cases()
 
 
 # ---- the engines ----

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SwitchCase{{"/Me1m1"}, with([](AnalyzerSettings& s) { s.mapFilter = "e1m1"; })},
                     SwitchCase{{"/Me1m1", "/M"}, kDefaults}, SwitchCase{{"/Rout.txt"}, kDefaults},
                     SwitchCase{{"/R"}, kDefaults},
-                    SwitchCase{{"/X", "/U", "/", "extra.txt", "", "S", "-D4"}, kDefaults}));
+                    SwitchCase{{"/W", "/U", "/", "extra.txt", "", "S", "-D4"}, kDefaults}));
 
 TEST(Switches, RedirectGetsTheValueAsTypedInOrder) {
     AnalyzerSettings settings;

@@ -463,7 +463,8 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
                 {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)",
                  "/Oformat   - write the results as text, json, csv, wiki, markdown, html or svg (default = text)",
                  "/Crule     - count secrets, kills and items as doom, boom, mbf or zdoom do (default = doom)",
-                 "/T         - show the kills, items and secrets counted on each map"});
+                 "/T         - show the kills, items and secrets counted on each map",
+                 "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none"});
     const std::string talmorixBanner = "TALMORIX 1.0 - secret sector finder for DOOM WAD files";
     for (const std::string argument : {"--help", "-h", "/?"}) {
         SCOPED_TRACE(argument);

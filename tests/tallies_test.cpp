@@ -104,7 +104,7 @@ TEST(Tallies, TheTypeLists) {
         SCOPED_TRACE(type);
         EXPECT_EQ(tallies(doomThings({{0, 0, 0, type, 7}}), "zdoom"), (Tallied{0, 1, 0}));
     }
-    for (const uint16_t type : {1, 2001, 2011, 2018, 2019, 5, 2025, 888, 9045}) {
+    for (const uint16_t type : {1, 2001, 2011, 2018, 2019, 5, 2025, 9045}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(tallies(doomThings({{0, 0, 0, type, 7}}), "zdoom"), (Tallied{0, 0, 0}));
     }
