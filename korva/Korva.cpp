@@ -53,7 +53,7 @@ public:
         EngineThings engine(settings_.rule);
         const std::vector<AppliedPatch> applied = applyPatches(resources, settings_.patchFile, fileSystem_, engine);
         columns_ = patchedColumns(engine);
-        markPatchedKills(engine, applied.empty());
+        markPatchedTypes(engine, applied.empty());
         document_.patchesApplied(applied);
         std::vector<std::string> lines;
         for (const AppliedPatch& patch : applied) lines.push_back(patchLine(patch));
@@ -86,24 +86,35 @@ private:
         return std::make_unique<ThingColumns>(things_, engine.roles(things_));
     }
 
-    // The types of no kind that the patches make kills, which the atlas
-    // marks as monsters: kills now that are none in the rule's own table.
-    void markPatchedKills(const EngineThings& engine, bool unpatched) {
-        patchedKills_.clear();
+    // What the patches make of each type for the atlas's marks: a kill of a
+    // type of no kind, which is marked as a monster (a kill now that is none
+    // in the rule's own table), and the FRIEND bit of the entry it spawns.
+    void markPatchedTypes(const EngineThings& engine, bool unpatched) {
+        patchedTypes_.clear();
         if (unpatched) return;
         const std::vector<TallyRole> patched = engine.roles(things_);
-        const std::vector<TallyRole> stock = EngineThings(settings_.rule).roles(things_);
-        patchedKills_.resize(patched.size());
-        for (size_t type = 0; type < patched.size(); ++type)
-            patchedKills_[type] = patched[type] == TallyRole::Kill && stock[type] != TallyRole::Kill &&
-                                  things_.kindOf(static_cast<uint32_t>(type)) == kNoKind;
+        const EngineThings stockEngine(settings_.rule);
+        const std::vector<TallyRole> stock = stockEngine.roles(things_);
+        patchedTypes_.resize(patched.size());
+        for (size_t type = 0; type < patched.size(); ++type) {
+            const auto t = static_cast<uint32_t>(type);
+            uint8_t marks = 0;
+            if (patched[type] == TallyRole::Kill && stock[type] != TallyRole::Kill && things_.kindOf(t) == kNoKind)
+                marks |= kPatchedKill;
+            const EngineThing* now = engine.spawned(t);
+            const EngineThing* before = stockEngine.spawned(t);
+            if (now != nullptr && (now->flags & kFriendFlag) != 0 &&
+                (before == nullptr || (before->flags & kFriendFlag) == 0))
+                marks |= kPatchedFriend;
+            patchedTypes_[type] = marks;
+        }
     }
 
     // The map's picture and its marks come with its figures; the marks are
     // read again as the document writes them.
     void endDrawnMap(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map,
                      wad::MapValue<MapFigures>& value) {
-        const MapPicture picture = readMapPicture(file, map, settings_.rule, things_, patchedKills_);
+        const MapPicture picture = readMapPicture(file, map, settings_.rule, things_, patchedTypes_);
         value.figures.picture = &picture;
         value.figures.marks = [&](const std::function<void(const ThingMark&)>& mark) {
             forEachThingMark(file, map, things_, picture.markRules, mark);
@@ -116,7 +127,7 @@ private:
     wad::FileSystem& fileSystem_;
     KorvaDocument& document_;
     std::unique_ptr<ThingColumns> columns_;
-    std::vector<uint8_t> patchedKills_;  // by type; empty without patches
+    std::vector<uint8_t> patchedTypes_;  // by type (kPatchedKill, kPatchedFriend); empty without patches
 };
 
 const DocumentForm& chosenForm(std::span<const std::string> switches) {

@@ -54,14 +54,14 @@ public:
     // The centres are set; the marks widen the picture's bounds and are
     // counted.
     void finish(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things, secrets::Rule rule,
-                std::span<const uint8_t> patchedKills) {
+                std::span<const uint8_t> patched) {
         picture_.secrets = secrets_.finish();
         if (!picture_.drawable) return;
         MarkRules& rules = picture_.markRules;
         rules.friends = secrets::friendsAreNoKills(rule, map.format);
         rules.secretThings = secrets::countsSecretThings(rule);
         rules.countsecret = map.format == wad::MapFormat::Udmf && secrets::honoursCountsecret(rule, ns_);
-        rules.patchedKills = patchedKills;
+        rules.patched = patched;
         forEachThingMark(file, map, things, rules, [&](const ThingMark& mark) {
             widen(picture_, mark.x, mark.y, any_);
             picture_.markRadius = std::max(picture_.markRadius, mark.radius);
@@ -116,11 +116,13 @@ public:
         mark.skills = thing.flags.skills;
         mark.multiplayerOnly = thing.flags.multiplayerOnly;
         mark.type = type;
+        const uint8_t patched = type < rules_.patched.size() ? rules_.patched[type] : 0;
+        const bool friendly = rules_.friends && (thing.flags.friendly || (patched & kPatchedFriend) != 0);
         if (meaning != nullptr && meaning->kind != kNoKind) {
             const KindMeaning& kind = things_.kind(meaning->kind);
             mark.mark = classOf(kind);
             mark.radius = kind.radius;
-            mark.friendly = rules_.friends && thing.flags.friendly && kind.mark == MarkKind::Monster;
+            mark.friendly = friendly && kind.mark == MarkKind::Monster;
             mark.one = kind.one;
             mark_(mark);
         } else if (const DrawnType* drawn = things_.drawn(type);
@@ -133,10 +135,10 @@ public:
             mark.one = drawn->one;
             mark_(mark);
             return;
-        } else if (type < rules_.patchedKills.size() && rules_.patchedKills[type] != 0) {
+        } else if (patched & kPatchedKill) {
             mark.mark = MarkClass::Monster;
             mark.radius = kPatchedRadius;
-            mark.friendly = rules_.friends && thing.flags.friendly;
+            mark.friendly = friendly;
             mark_(mark);
         }
         const bool secret = rules_.secretThings && ((meaning != nullptr && meaning->role == TallyRole::Secret) ||
@@ -202,7 +204,7 @@ std::vector<SectorLabel> sectorLabels(const std::vector<secrets::SecretSector>& 
 }
 
 MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
-                          const ThingTable& things, std::span<const uint8_t> patchedKills) {
+                          const ThingTable& things, std::span<const uint8_t> patched) {
     MapPicture picture;
     PictureReader reader(picture, rule, map.format);
     wad::MapParts parts;
@@ -210,7 +212,7 @@ MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, se
     parts.lines = true;
     // A TEXTMAP that is not valid UDMF gives no picture.
     if (!wad::readMap(file, map, parts, kMapSites, reader).text.valid) return {};
-    reader.finish(file, map, things, rule, patchedKills);
+    reader.finish(file, map, things, rule, patched);
     return picture;
 }
 

@@ -68,6 +68,12 @@ struct ThingMark {
     uint32_t type = 0;     // the thing's type
 };
 
+// A type of no kind that a patch makes a kill: marked as a monster and
+// named by its type.  A type that a patch gives the FRIEND bit: its
+// monsters are friends where the rule has friends.
+inline constexpr uint8_t kPatchedKill = 1;
+inline constexpr uint8_t kPatchedFriend = 2;
+
 // What the rule makes of a map's things for its marks: whether friends are
 // told apart, whether things count as secrets, and whether UDMF's
 // countsecret makes one.
@@ -75,9 +81,9 @@ struct MarkRules {
     bool friends = false;
     bool secretThings = false;
     bool countsecret = false;
-    // By type: a type of no kind that the run's patches make a kill, marked
-    // as a monster and named by its type; empty without patches.
-    std::span<const uint8_t> patchedKills;
+    // By type, what the run's patches make of it (kPatchedKill,
+    // kPatchedFriend); empty without patches.
+    std::span<const uint8_t> patched;
 };
 
 // The marks of a class by skill (index 0 skill 1): all of them, and those
@@ -122,7 +128,7 @@ std::vector<SectorLabel> sectorLabels(const std::vector<secrets::SecretSector>& 
 // map's geometry (its vertices, sidedefs and lines), as for talmorix /W,
 // not with its things.
 MapPicture readMapPicture(wad::WadFile& file, const wad::MapDescription& map, secrets::Rule rule,
-                          const ThingTable& things, std::span<const uint8_t> patchedKills = {});
+                          const ThingTable& things, std::span<const uint8_t> patched = {});
 
 // Reads the map's things again and hands over the marks, in record order.
 void forEachThingMark(wad::WadFile& file, const wad::MapDescription& map, const ThingTable& things,

@@ -248,6 +248,28 @@ TEST(Patches, TheAtlasMarksAPatchedKillOfNoKindByItsType) {
     EXPECT_EQ(korvaWith(wad, {"/Ohtml", "/X"}).out.find("Type 30000"), std::string::npos);
 }
 
+// A FRIEND bit that a patch gives a monster's entry makes its monsters
+// friends where the rule has friends: hollow marks.
+TEST(Patches, TheAtlasDrawsAPatchedFriendHollowWhereTheRuleHasFriends) {
+    const GeometryMap geometry;
+    WadBuilder b;
+    b.lump("DEHACKED", textLump("Thing 12\nBits = SOLID+SHOOTABLE+COUNTKILL+FRIEND\n")).marker("MAP01");
+    b.lump("THINGS", mapThings()).lump("LINEDEFS", linedefsLump(geometry.lines));
+    b.lump("SIDEDEFS", sidedefsLump(geometry.sidedefs)).lump("VERTEXES", geometry.vertexes);
+    b.lump("SECTORS", sectorsLump(geometry.specials));
+    const Bytes wad = b.build();
+    const std::string friendTitle = "<title>Imp #1 at (64, 0), skills 1-5, friend</title>";
+    for (const std::string rule : {"/Cmbf", "/Czdoom"}) {
+        SCOPED_TRACE(rule);
+        EXPECT_NE(korvaWith(wad, {"/Ohtml", rule}).out.find(friendTitle), std::string::npos);
+        EXPECT_EQ(korvaWith(wad, {"/Ohtml", rule, "/X"}).out.find(friendTitle), std::string::npos);
+    }
+    for (const std::string rule : {"/Cdoom", "/Cboom"}) {
+        SCOPED_TRACE(rule);
+        EXPECT_EQ(korvaWith(wad, {"/Ohtml", rule}).out.find(friendTitle), std::string::npos);
+    }
+}
+
 TEST(Patches, TheTablesFollowThePatch) {
     const Bytes wad = patchedWad({kBarrelKill});
     for (const std::string form : {"/Owiki", "/Omarkdown"}) {
