@@ -52,8 +52,9 @@ public:
     std::vector<std::string> resourcesFound(const wad::RunFile&, const wad::Resources& resources) override {
         EngineThings engine(settings_.rule);
         const std::vector<AppliedPatch> applied = applyPatches(resources, settings_.patchFile, fileSystem_, engine);
-        columns_ = patchedColumns(engine);
-        markPatchedTypes(engine, applied.empty());
+        // Without a patch the rule's own table, made at the start, holds.
+        if (!applied.empty()) columns_ = patchedColumns(engine);
+        markPatchedTypes(engine, applied.empty() || !document_.needs().picture);
         document_.patchesApplied(applied);
         std::vector<std::string> lines;
         for (const AppliedPatch& patch : applied) lines.push_back(patchLine(patch));
@@ -95,17 +96,18 @@ private:
         const std::vector<TallyRole> patched = engine.roles(things_);
         const EngineThings stockEngine(settings_.rule);
         const std::vector<TallyRole> stock = stockEngine.roles(things_);
+        const std::vector<const EngineThing*> now = engine.spawners();
+        const std::vector<const EngineThing*> before = stockEngine.spawners();
+        const auto friendOf = [](const EngineThing* thing) {
+            return thing != nullptr && (thing->flags & kFriendFlag) != 0;
+        };
         patchedTypes_.resize(patched.size());
         for (size_t type = 0; type < patched.size(); ++type) {
-            const auto t = static_cast<uint32_t>(type);
             uint8_t marks = 0;
-            if (patched[type] == TallyRole::Kill && stock[type] != TallyRole::Kill && things_.kindOf(t) == kNoKind)
+            if (patched[type] == TallyRole::Kill && stock[type] != TallyRole::Kill &&
+                things_.kindOf(static_cast<uint32_t>(type)) == kNoKind)
                 marks |= kPatchedKill;
-            const EngineThing* now = engine.spawned(t);
-            const EngineThing* before = stockEngine.spawned(t);
-            if (now != nullptr && (now->flags & kFriendFlag) != 0 &&
-                (before == nullptr || (before->flags & kFriendFlag) == 0))
-                marks |= kPatchedFriend;
+            if (friendOf(now[type]) && !friendOf(before[type])) marks |= kPatchedFriend;
             patchedTypes_[type] = marks;
         }
     }

@@ -298,28 +298,34 @@ const EngineThing* EngineThings::spawned(uint32_t type) const {
     return spawner;
 }
 
-std::vector<TallyRole> EngineThings::roles(const ThingTable& table) const {
-    // An entry's FRIEND bit counts where a DOOM-format thing's friend flag does.
-    const bool friends = secrets::friendsAreNoKills(rule_, wad::MapFormat::Doom);
+std::vector<const EngineThing*> EngineThings::spawners() const {
     const bool first = rule_ == secrets::Rule::Doom;
-    std::vector<TallyRole> roles(65536, TallyRole::None);
-    std::vector<bool> taken(roles.size());  // an entry spawns the type already
-    // The entries in table order, each over the types it spawns.
+    std::vector<const EngineThing*> spawners(65536, nullptr);
+    // The entries in table order, each over the type it spawns.
     const auto enter = [&](const EngineThing& thing) {
-        if (thing.editorNumber < 0 || static_cast<uint32_t>(thing.editorNumber) >= roles.size()) return;
-        const auto type = static_cast<size_t>(thing.editorNumber);
-        if (first && taken[type]) return;
-        taken[type] = true;
-        if ((thing.flags & kCountKillFlag) != 0 && !(friends && (thing.flags & kFriendFlag) != 0))
-            roles[type] = TallyRole::Kill;
-        else if ((thing.flags & kCountItemFlag) != 0)
-            roles[type] = TallyRole::Item;
-        else
-            roles[type] = TallyRole::None;
+        if (thing.editorNumber < 0 || static_cast<uint32_t>(thing.editorNumber) >= spawners.size()) return;
+        const EngineThing*& spawner = spawners[static_cast<size_t>(thing.editorNumber)];
+        if (!first || spawner == nullptr) spawner = &thing;
     };
     for (const EngineThing& thing : stock_) enter(thing);
     for (const auto& [number, thing] : named_) enter(thing);
-    for (const uint32_t start : kStartTypes) roles[start] = TallyRole::None;
+    for (const uint32_t start : kStartTypes) spawners[start] = nullptr;
+    return spawners;
+}
+
+std::vector<TallyRole> EngineThings::roles(const ThingTable& table) const {
+    // An entry's FRIEND bit counts where a DOOM-format thing's friend flag does.
+    const bool friends = secrets::friendsAreNoKills(rule_, wad::MapFormat::Doom);
+    const std::vector<const EngineThing*> spawner = spawners();
+    std::vector<TallyRole> roles(spawner.size(), TallyRole::None);
+    for (size_t type = 0; type < spawner.size(); ++type) {
+        const EngineThing* thing = spawner[type];
+        if (thing == nullptr) continue;
+        if ((thing->flags & kCountKillFlag) != 0 && !(friends && (thing->flags & kFriendFlag) != 0))
+            roles[type] = TallyRole::Kill;
+        else if ((thing->flags & kCountItemFlag) != 0)
+            roles[type] = TallyRole::Item;
+    }
     for (const TypeMeaning& meaning : table.types())
         if (meaning.role == TallyRole::Secret) roles[meaning.type] = TallyRole::Secret;
     return roles;

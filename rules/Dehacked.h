@@ -46,6 +46,9 @@ public:
     // doom the first entry in table order with the type's editor number,
     // under the other rules the last.
     const EngineThing* spawned(uint32_t type) const;
+    // The same for every type 0 to 65535 at once, in one pass over the
+    // entries.
+    std::vector<const EngineThing*> spawners() const;
 
     // What a thing of each type 0 to 65535 counts as under the rule: a kill
     // by COUNTKILL (a friend is none where the rule knows friends), an item
