@@ -193,13 +193,11 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
     Analysis analysis(settings, things, fileSystem, *document);
     // Under zdoom, maps are found as the ZDoom family finds them.  With /M,
     // only the chosen map is named, in its heading.
-    const wad::WalkPlan plan{
-        wad::makeLumpName("THINGS"),
-        settings.rule == secrets::Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic,
-        form.structured, settings.mapFilter.empty(),
-        // The patches change the kills and items, which only /T and the
-        // forms other than the text report show.
-        settings.showTallies || form.structured};
+    const wad::WalkPlan plan{wad::makeLumpName("THINGS"), secrets::markerRule(settings.rule), form.structured,
+                             settings.mapFilter.empty(),
+                             // The patches change the kills and items, which only /T and the
+                             // forms other than the text report show.
+                             settings.showTallies || form.structured};
     if (!wad::runDocument(fileSystem, out, plan, files, *document, analysis))
         return form.structured ? wad::kStatusNotWad : 0;
     return 0;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "map/MapMarkers.h"
 #include "map/MapModel.h"
 #include "map/udmf/Udmf.h"
 
@@ -117,5 +118,11 @@ bool honoursCountsecret(Rule rule, UdmfNamespace ns);
 
 // Whether things count as secrets at all (type 9046 and countsecret).
 inline bool countsSecretThings(Rule rule) { return rule == Rule::Zdoom; }
+
+// The map markers of the rule: under zdoom, as the ZDoom family finds
+// maps, any entry right before a THINGS or TEXTMAP entry too.
+inline wad::MarkerRule markerRule(Rule rule) {
+    return rule == Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic;
+}
 
 }  // namespace secrets

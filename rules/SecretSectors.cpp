@@ -6,12 +6,7 @@
 
 namespace secrets {
 
-int32_t centreOf(double min, double max) {
-    const double centre = std::trunc((min + max) / 2.0);
-    if (centre >= 2147483647.0) return INT32_MAX;
-    if (centre <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(centre);
-}
+int32_t centreOf(double min, double max) { return wad::truncatedToInt32((min + max) / 2.0); }
 
 SectorBounds::SectorBounds(const std::vector<SecretSector>& secrets, uint32_t sectorCount) {
     boxOfSector_.assign(sectorCount, -1);

@@ -396,12 +396,6 @@ private:
     SecretsDocument& document_;
 };
 
-// The map markers of the rule: under zdoom, any entry right before a
-// THINGS or TEXTMAP entry too.
-wad::MarkerRule markerRule(secrets::Rule rule) {
-    return rule == secrets::Rule::Zdoom ? wad::MarkerRule::AnyNameBeforeMap : wad::MarkerRule::Classic;
-}
-
 int findSecrets(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
     const Settings settings = scanSwitches(arguments.switches);
     const wad::OutputForm<MakeFinder>& form = chosenForm(arguments.switches);
