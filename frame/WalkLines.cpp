@@ -82,4 +82,10 @@ void SkippedEntries::writeJson(JsonWriter& json) const {
     json.endArray();
 }
 
+void SkippedEntries::endJsonDocument(JsonWriter& json, bool archive) const {
+    json.endArray();
+    if (archive) writeJson(json);
+    json.endObject();
+}
+
 }  // namespace wad

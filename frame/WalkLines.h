@@ -49,6 +49,9 @@ public:
     // "skipped":[{"entry":...,"reason":...},...] as a member of the object
     // being written.
     void writeJson(JsonWriter& json) const;
+    // The end of a file's JSON document, after its maps: the array of the
+    // maps closed, the skipped list of a PK3, and the document closed.
+    void endJsonDocument(JsonWriter& json, bool archive) const;
 
 private:
     std::vector<std::pair<std::string, std::string>> entries_;

@@ -107,9 +107,7 @@ public:
 
     void endFile(const wad::RunFile& file) override {
         start(file);
-        json_.endArray();
-        if (file.archive) skipped_.writeJson(json_);
-        json_.endObject();
+        skipped_.endJsonDocument(json_, file.archive);
     }
 
 private:

@@ -233,6 +233,16 @@ inline Bytes twoMapWad(bool directoryFirst = false) {
         .build();
 }
 
+// One map named by its marker: an imp and one secret sector, for runs
+// over containers of maps.
+inline Bytes oneImpMapWad(const std::string& marker) {
+    return WadBuilder()
+        .marker(marker)
+        .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}))
+        .lump("SECTORS", sectorsLump({9}))
+        .build();
+}
+
 // Writes the bytes to a new file at path, for the generators; on failure
 // prints why (perror) and returns false.
 inline bool writeFile(const char* path, const Bytes& bytes) {

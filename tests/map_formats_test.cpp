@@ -13,6 +13,7 @@
 #include "testkit/MemoryFileSystem.h"
 #include "testkit/Run.h"
 #include "testkit/TestText.h"
+#include "testkit/Textmap.h"
 #include "testkit/WadBuilder.h"
 
 using namespace wadtest;
@@ -507,18 +508,9 @@ struct Reading {
 };
 
 Reading readWithSchema(const std::string& text, std::span<const wad::UdmfBlockKeys> schema, size_t readChunk) {
-    MemoryFileSystem fs;
-    fs.addFile("m.wad", wadtest::textLump(text));
-    fs.limitReadChunk(readChunk);
-    std::unique_ptr<wad::InputFile> input;
-    EXPECT_EQ(fs.openInput("m.wad", input), 0);
-    wad::WadFile file(std::move(input));
-    wad::DirectoryEntry entry;
-    entry.filePos = 0;
-    entry.size = static_cast<int32_t>(text.size());
     RecordingHandler handler;
     Reading r;
-    r.result = wad::readUdmf(file, entry, schema, handler);
+    r.result = wadtest::readTextmap(text, schema, handler, readChunk);
     r.log = handler.log;
     return r;
 }

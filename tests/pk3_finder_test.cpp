@@ -21,14 +21,6 @@ using json = nlohmann::json;
 
 namespace {
 
-Bytes mapWad(const std::string& marker) {
-    return WadBuilder()
-        .marker(marker)
-        .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}))
-        .lump("SECTORS", sectorsLump({9}))
-        .build();
-}
-
 // The resource fork of a file, as the Finder writes it: no WAD.
 const Bytes kAppleDouble = {0x00, 0x05, 0x16, 0x07, 0x00, 0x02, 0x00, 0x00};
 
@@ -38,13 +30,13 @@ Bytes macArchive() {
     return ZipBuilder()
         .entry("__MACOSX/", {}, 0)
         .entry("__MACOSX/mymod/maps/._MAP01.wad", kAppleDouble)
-        .entry("mymod/maps/MAP01.wad", mapWad("MAP01"))
+        .entry("mymod/maps/MAP01.wad", oneImpMapWad("MAP01"))
         .entry("mymod/maps/._MAP02.WAD", kAppleDouble, 0)
         .entry("__MACOSX/mymod/._readme.txt", kAppleDouble)
         .entry("mymod/._episode.wad", kAppleDouble)
-        .entry("mymod/filter/doom.doom2/maps/MAP01.wad", mapWad("MAP01"))
+        .entry("mymod/filter/doom.doom2/maps/MAP01.wad", oneImpMapWad("MAP01"))
         .entry("mymod/filter/doom.doom2/readme.txt", Bytes(4, 'a'))
-        .entry("mymod/maps/MAP02.wad", mapWad("MAP02"), 0)
+        .entry("mymod/maps/MAP02.wad", oneImpMapWad("MAP02"), 0)
         .build();
 }
 
@@ -118,7 +110,7 @@ TEST(FinderFiles, AnArchiveOfThemAloneHasNoContent) {
 // root beside a folder's content.
 TEST(FinderFiles, AShortNameOutsideTheTopFolder) {
     const Bytes pk3 =
-        ZipBuilder().entry("longfoldername/maps/map01.wad", mapWad("MAP01")).entry("._a", kAppleDouble).build();
+        ZipBuilder().entry("longfoldername/maps/map01.wad", oneImpMapWad("MAP01")).entry("._a", kAppleDouble).build();
     const ProgramRun r = run(korva::runKorva, "m.pk3", pk3, {"/D1"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(entryLines(r),

@@ -22,14 +22,6 @@ using namespace wadtest;
 
 namespace {
 
-Bytes mapWad(const std::string& marker) {
-    return WadBuilder()
-        .marker(marker)
-        .lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}}))
-        .lump("SECTORS", sectorsLump({9}))
-        .build();
-}
-
 bool reportsAMap(const ProgramRun& r) {
     return std::any_of(r.lines.begin(), r.lines.end(), [](const std::string& l) {
         return startsWith(l, "Analyzing things for ") || startsWith(l, "Finding secrets for ") ||
@@ -50,8 +42,10 @@ size_t localHeaderOf(const Bytes& pk3, size_t index) {
 // Two maps apart, the first one's local header claiming an extra field
 // that carries its data into the second's local header.
 Bytes extraFieldIntoTheNext() {
-    Bytes pk3 =
-        ZipBuilder().entry("maps/map01.wad", mapWad("MAP01"), 0).entry("maps/map02.wad", mapWad("MAP02"), 0).build();
+    Bytes pk3 = ZipBuilder()
+                    .entry("maps/map01.wad", oneImpMapWad("MAP01"), 0)
+                    .entry("maps/map02.wad", oneImpMapWad("MAP02"), 0)
+                    .build();
     pk3[28] = 8;
     return pk3;
 }
@@ -59,7 +53,7 @@ Bytes extraFieldIntoTheNext() {
 // A stored map whose data, as the central directory gives its size, runs
 // ten bytes into the central directory that follows it.
 Bytes dataOverTheDirectory() {
-    const Bytes wad = mapWad("MAP01");
+    const Bytes wad = oneImpMapWad("MAP01");
     ZipEntry e{"maps/map01.wad", wad, 0};
     e.compressedSize = static_cast<uint32_t>(wad.size() + 10);
     return ZipBuilder().entry(e).build();
@@ -85,25 +79,25 @@ TEST_P(OverlapTest, IsRefusedBeforeAnyMap) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, OverlapTest,
-                         testing::Values(OverlapCase{"twoMapsOnOneLocalEntry",
-                                                     overlappingArchive({"maps/map01.wad", "maps/map01.wad"},
-                                                                        mapWad("MAP01"), 0, crcOf(mapWad("MAP01")),
-                                                                        static_cast<uint32_t>(mapWad("MAP01").size()))},
-                                         // A root WAD and a map over the same deflated bytes.
-                                         OverlapCase{
-                                             "rootWadAndMapOnOneLocalEntry",
-                                             overlappingArchive({"maps/map01.wad", "doom.wad"},
-                                                                deflateRaw(mapWad("MAP01")), 8, crcOf(mapWad("MAP01")),
-                                                                static_cast<uint32_t>(mapWad("MAP01").size()))},
-                                         OverlapCase{"dataOverTheCentralDirectory", dataOverTheDirectory()},
-                                         OverlapCase{"extraFieldIntoTheNextEntry", extraFieldIntoTheNext()}),
-                         [](const testing::TestParamInfo<OverlapCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Archives, OverlapTest,
+    testing::Values(OverlapCase{"twoMapsOnOneLocalEntry",
+                                overlappingArchive({"maps/map01.wad", "maps/map01.wad"}, oneImpMapWad("MAP01"), 0,
+                                                   crcOf(oneImpMapWad("MAP01")),
+                                                   static_cast<uint32_t>(oneImpMapWad("MAP01").size()))},
+                    // A root WAD and a map over the same deflated bytes.
+                    OverlapCase{"rootWadAndMapOnOneLocalEntry",
+                                overlappingArchive({"maps/map01.wad", "doom.wad"}, deflateRaw(oneImpMapWad("MAP01")), 8,
+                                                   crcOf(oneImpMapWad("MAP01")),
+                                                   static_cast<uint32_t>(oneImpMapWad("MAP01").size()))},
+                    OverlapCase{"dataOverTheCentralDirectory", dataOverTheDirectory()},
+                    OverlapCase{"extraFieldIntoTheNextEntry", extraFieldIntoTheNext()}),
+    [](const testing::TestParamInfo<OverlapCase>& info) { return info.param.label; });
 
 // Only the entries read count: a readme placed at a map's local entry is
 // never read, and the map reads normally.
 TEST(Overlap, EntriesThatAreNotReadMayShareBytes) {
-    const Bytes wad = mapWad("MAP01");
+    const Bytes wad = oneImpMapWad("MAP01");
     const Bytes pk3 = overlappingArchive({"maps/map01.wad", "readme.txt", "textures/x.png"}, wad, 0, crcOf(wad),
                                          static_cast<uint32_t>(wad.size()));
     const ProgramRun r = run(korva::runKorva, "m.pk3", pk3, {"/D1"});
@@ -115,9 +109,9 @@ TEST(Overlap, EntriesThatAreNotReadMayShareBytes) {
 // central directory that lists the entries backwards reads normally.
 TEST(Overlap, EntriesListedBackwardsReadNormally) {
     const Bytes pk3 = ZipBuilder()
-                          .entry("maps/map01.wad", mapWad("MAP01"), 0)
-                          .entry("maps/map02.wad", mapWad("MAP02"))
-                          .entry("maps/map03.wad", mapWad("MAP03"), 0)
+                          .entry("maps/map01.wad", oneImpMapWad("MAP01"), 0)
+                          .entry("maps/map02.wad", oneImpMapWad("MAP02"))
+                          .entry("maps/map03.wad", oneImpMapWad("MAP03"), 0)
                           .build();
     // The central records, each 46 bytes and its name, swapped end to end.
     const size_t directory = localHeaderOf(pk3, 3);

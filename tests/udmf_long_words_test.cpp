@@ -23,6 +23,7 @@
 #include "map/udmf/Udmf.h"
 #include "map/udmf/Values.h"
 #include "testkit/MemoryFileSystem.h"
+#include "testkit/Textmap.h"
 #include "testkit/WadBuilder.h"
 
 namespace {
@@ -316,17 +317,8 @@ struct Reading {
 };
 
 Reading readText(const std::string& text, size_t readChunk) {
-    wadtest::MemoryFileSystem fs;
-    fs.addFile("m.wad", wadtest::textLump(text));
-    fs.limitReadChunk(readChunk);
-    std::unique_ptr<wad::InputFile> input;
-    EXPECT_EQ(fs.openInput("m.wad", input), 0);
-    wad::WadFile file(std::move(input));
-    wad::DirectoryEntry entry;
-    entry.filePos = 0;
-    entry.size = static_cast<int32_t>(text.size());
     Recorder recorder;
-    const wad::UdmfResult result = wad::readUdmf(file, entry, kSchema, recorder);
+    const wad::UdmfResult result = wadtest::readTextmap(text, kSchema, recorder, readChunk);
     return {result.valid, result.line, recorder.log};
 }
 
