@@ -61,6 +61,18 @@ public:
         out_.flushConsole();
         return files_.sameFile(first, second);
     }
+    int pathKind(const std::string& path, PathKind& kind) override {
+        out_.flushConsole();
+        return files_.pathKind(path, kind);
+    }
+    int listFolder(const std::string& path, std::vector<FolderEntry>& entries) override {
+        out_.flushConsole();
+        return files_.listFolder(path, entries);
+    }
+    int createTemporary(std::unique_ptr<TemporaryFile>& file) override {
+        out_.flushConsole();
+        return files_.createTemporary(file);
+    }
     OutputFile& standardOutput() override { return files_.standardOutput(); }
     OutputFile& standardError() override { return files_.standardError(); }
 

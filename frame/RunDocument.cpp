@@ -91,11 +91,12 @@ bool runDocument(FileSystem& fileSystem, ReportOutput& out, const WalkPlan& plan
             try {
                 wad =
                     walker.run(file.argument, plan.handledLump, events, WalkOptions{plan.markers, plan.findResources});
-            } catch (const RuntimeError&) {
+            } catch (const RuntimeError& error) {
                 events.close();
                 // What the document holds goes out before the failure line,
                 // which the program's entry writes.
                 document.endWalk(file, walk);
+                document.fileFailed(file, error);
                 throw;
             }
             if (!wad) return false;

@@ -31,6 +31,7 @@
 #include "map/DirectoryWalker.h"
 #include "map/MapModel.h"
 #include "map/Resources.h"
+#include "platform/Failure.h"
 #include "platform/FileSystem.h"
 
 namespace wad {
@@ -108,6 +109,11 @@ public:
     // goes on after it), so that what the document holds goes out before
     // the failure line.
     virtual void endWalk(const RunFile& /*file*/, int /*walk*/) {}
+    // After a failure has cut the file's walk short (after its endWalk):
+    // the document closes what it has begun of the file, so that what it
+    // wrote stays a valid document that says what failed.  The failure
+    // goes on after it; the file has no endFile.
+    virtual void fileFailed(const RunFile& /*file*/, const RuntimeError& /*error*/) {}
     // After the file's last walk.
     virtual void endFile(const RunFile& file) = 0;
     virtual void endRun() {}

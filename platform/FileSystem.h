@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wad {
 
@@ -41,6 +42,31 @@ public:
     virtual bool isTerminal() const = 0;
 };
 
+// A file in the system's temporary folder, for text that a run sets aside
+// and reads back: written first, then read from its start.  It is deleted
+// when closed, and when the process ends in any way.
+class TemporaryFile {
+public:
+    virtual ~TemporaryFile() = default;
+    // Writes up to n bytes at the end; returns the number written or -errno.
+    virtual long long write(const uint8_t* source, size_t n) = 0;
+    // Goes back to the start for reading.  Returns 0 or errno.
+    virtual int rewind() = 0;
+    // Reads up to n bytes; returns the number read (0 at the end) or -errno.
+    virtual long long read(uint8_t* destination, size_t n) = 0;
+    // Returns 0 or errno.  The file is released and deleted in any case.
+    virtual int close() = 0;
+};
+
+// What a name denotes.  A symbolic link is what it points to for pathKind,
+// and Other in a folder's listing, so a walk of folders follows none.
+enum class PathKind : uint8_t { Missing, File, Folder, Other };
+
+struct FolderEntry {
+    std::string name;  // without the folder; never "." or ".."
+    PathKind kind = PathKind::Other;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -55,6 +81,24 @@ public:
     // True when both names exist and denote the same file (device and inode),
     // whatever their spelling.
     virtual bool sameFile(const std::string& first, const std::string& second) = 0;
+    // What the name denotes, following symbolic links.  Returns 0 (also
+    // for Missing) or errno.
+    virtual int pathKind(const std::string& path, PathKind& kind) {
+        (void)path;
+        kind = PathKind::Missing;
+        return ENOSYS;
+    }
+    // The entries of a folder, in no particular order.  Returns 0 or errno.
+    virtual int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+        (void)path;
+        (void)entries;
+        return ENOSYS;
+    }
+    // Creates an empty temporary file.  Returns 0 or errno.
+    virtual int createTemporary(std::unique_ptr<TemporaryFile>& file) {
+        (void)file;
+        return ENOSYS;
+    }
     // The process's standard output and standard error; never closed by
     // the programs.
     virtual OutputFile& standardOutput() = 0;
