@@ -31,6 +31,7 @@
 #include "map/DirectoryWalker.h"
 #include "map/MapModel.h"
 #include "map/Resources.h"
+#include "mapinfo/MapNames.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
 
@@ -68,11 +69,12 @@ struct FileNote {
     uint64_t count = 0;
 };
 
-// A map as its entry begins: its name (the map marker's), its title (none
-// yet), its format and, in a PK3, its entry.
+// A map as its entry begins: its name (the map marker's), its title (what
+// the file's name sources give it: none where they give nothing, or where
+// the document shows no names), its format and, in a PK3, its entry.
 struct MapHead {
     std::string_view name;
-    std::string_view title;
+    const MapTitle* title = nullptr;
     MapFormat format = MapFormat::Doom;
     std::string_view entry;
 };
@@ -105,6 +107,11 @@ public:
     virtual void beginFile(const RunFile& /*file*/) {}
     virtual void beginWalk(const RunFile& /*file*/, int /*walk*/) {}
     virtual void fileNote(const RunFile& /*file*/, const FileNote& /*note*/) {}
+    // Where names show (WalkPlan::findResources), the names and par times
+    // of the file's maps, read by the program from the file's sources in
+    // each walk before its maps: each map's head carries its own.  Valid
+    // until the file's next walk.
+    virtual void namesRead(const RunFile& /*file*/, const MapNames& /*names*/) {}
     // After each walk, and after one that a failure cuts short (the failure
     // goes on after it), so that what the document holds goes out before
     // the failure line.

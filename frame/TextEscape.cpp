@@ -39,6 +39,25 @@ uint32_t codePoint(std::string_view text, size_t length) {
     return point;
 }
 
+// A code point in UTF-8.
+void appendUtf8(std::string& text, uint32_t point) {
+    if (point < 0x80) {
+        text += static_cast<char>(point);
+    } else if (point < 0x800) {
+        text += static_cast<char>(0xC0 | point >> 6);
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        text += static_cast<char>(0xE0 | point >> 12);
+        text += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | point >> 18);
+        text += static_cast<char>(0x80 | (point >> 12 & 0x3F));
+        text += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
 }  // namespace
 
 std::string jsonEscaped(std::string_view text) {
@@ -90,21 +109,7 @@ std::string htmlEscaped(std::string_view text) {
         const bool control = point < 0x20 ? point != '\t' && point != '\n' : point >= 0x7F && point <= 0x9F;
         const bool nonCharacter = (point >= 0xFDD0 && point <= 0xFDEF) || (point & 0xFFFE) == 0xFFFE;
         if (control || nonCharacter) point = 0xFFFD;
-        if (point < 0x80) {
-            escaped += static_cast<char>(point);
-        } else if (point < 0x800) {
-            escaped += static_cast<char>(0xC0 | point >> 6);
-            escaped += static_cast<char>(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            escaped += static_cast<char>(0xE0 | point >> 12);
-            escaped += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-            escaped += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            escaped += static_cast<char>(0xF0 | point >> 18);
-            escaped += static_cast<char>(0x80 | (point >> 12 & 0x3F));
-            escaped += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-            escaped += static_cast<char>(0x80 | (point & 0x3F));
-        }
+        appendUtf8(escaped, point);
     };
     for (size_t i = 0; i < text.size();) {
         const auto byte = static_cast<uint8_t>(text[i]);
@@ -124,6 +129,21 @@ std::string htmlEscaped(std::string_view text) {
         ++i;
     }
     return escaped;
+}
+
+std::string utf8Text(std::string_view text) {
+    std::string converted;
+    converted.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        const size_t length = byte >= 0x80 ? utf8SequenceLength(text.substr(i)) : 1;
+        if (length > 1)
+            converted.append(text.substr(i, length));
+        else
+            appendUtf8(converted, byte);
+        i += length;
+    }
+    return converted;
 }
 
 std::string csvField(std::string_view text) {

@@ -26,6 +26,11 @@ std::string jsonEscaped(std::string_view text);
 // written as U+FFFD.
 std::string htmlEscaped(std::string_view text);
 
+// Text as UTF-8, read as the JSON and HTML forms read it: a well-formed
+// UTF-8 sequence as it is, any other byte as the character of its value
+// (0xDC as U+00DC).
+std::string utf8Text(std::string_view text);
+
 // A CSV field, quoted (quotes doubled) when it holds a comma, a quote, CR or LF.
 std::string csvField(std::string_view text);
 

@@ -112,7 +112,7 @@ public:
             writeFigures(map.figures.skills);
             if (map.figures.picture != nullptr && map.figures.picture->drawable) {
                 writeSkillPicker();
-                writeAtlasPicture(out_, map.head.name, *map.figures.picture, map.figures.marks,
+                writeAtlasPicture(out_, shownName(map.head), *map.figures.picture, map.figures.marks,
                                   settings_.netgameThings);
             } else {
                 out_.line(
@@ -134,9 +134,10 @@ public:
     }
 
 private:
-    // The map's name as the headings show it, with a PK3 entry.
-    static std::string mapTitle(const wad::MapHead& map) {
-        std::string title = wad::htmlEscaped(map.name);
+    // The map's name as the summary shows it, or as its section's heading
+    // does (its title when it has one), with a PK3 entry.
+    static std::string mapTitle(const wad::MapHead& map, bool heading) {
+        std::string title = wad::htmlEscaped(heading ? shownName(map) : map.name);
         if (!map.entry.empty())
             title.append(" <span class=\"entry\">(").append(wad::htmlEscaped(map.entry)).append(")</span>");
         return title;
@@ -173,25 +174,28 @@ private:
         out_.line("<section class=\"summary\" id=\"summary\">");
         out_.line("<h2>Maps</h2>");
         out_.line("<table class=\"maps\">");
-        std::string heading = "<thead><tr><th>Map</th><th>Format</th>";
+        std::string heading = "<thead><tr><th>Map</th><th>Name</th><th>Format</th>";
         for (const TableColumn& column : kTableColumns) heading.append("<th>").append(column.heading).append("</th>");
         out_.line(heading.append("</tr></thead>"));
         out_.line("<tbody>");
     }
 
-    // A summary row: the map, linking to its section, its format, and its
+    // A summary row: the map, linking to its section, its name, its format, and its
     // figures or, for a TEXTMAP that is not valid UDMF, its message.  The
     // rows of a PK3 entry's maps are held until the entry ends; a damaged
     // entry's are marked.
     struct SummaryRow {
         uint64_t number;    // of the map in the walk
         std::string link;   // the map's cell up to the end of its link
-        std::string cells;  // the format's cell and the figures'
+        std::string cells;  // the name's cell, the format's and the figures'
     };
 
     SummaryRow summaryRow(uint64_t number, const std::string& id, const wad::MapValue<MapFigures>& map) {
-        SummaryRow row{number, joined("<td class=\"text\"><a href=\"#", id, "\">", mapTitle(map.head), "</a>"),
-                       joined("</td><td class=\"text\">", wad::formatName(map.head.format), "</td>")};
+        const wad::MapTitle* title = map.head.title;
+        SummaryRow row{number, joined("<td class=\"text\"><a href=\"#", id, "\">", mapTitle(map.head, false), "</a>"),
+                       joined("</td><td class=\"text\">",
+                              title != nullptr && title->name ? wad::htmlEscaped(*title->name) : std::string(),
+                              "</td><td class=\"text\">", wad::formatName(map.head.format), "</td>")};
         if (map.valid()) {
             for (const int32_t value : totals_.add(map.figures.skills))
                 row.cells.append("<td>").append(std::to_string(value)).append("</td>");
@@ -214,7 +218,7 @@ private:
 
     void endSummary() {
         out_.line("</tbody>");
-        std::string totals = "<tfoot><tr><th colspan=\"2\">Total</th>";
+        std::string totals = "<tfoot><tr><th colspan=\"3\">Total</th>";
         for (const int32_t value : totals_.totals())
             totals.append("<td>").append(std::to_string(value)).append("</td>");
         out_.line(totals.append("</tr></tfoot>"));
@@ -230,7 +234,7 @@ private:
 
     void beginSection(const std::string& id, const wad::MapValue<MapFigures>& map, bool damaged) {
         out_.line(joined("<section class=\"map", damaged ? " damaged" : "", "\" id=\"", id, "\">"));
-        out_.line(joined("<h2>", mapTitle(map.head), "</h2>"));
+        out_.line(joined("<h2>", mapTitle(map.head, true), "</h2>"));
         if (damaged)
             out_.line(joined("<p class=\"damaged\"><strong>The data is damaged</strong> (",
                              wad::htmlEscaped(map.head.entry),

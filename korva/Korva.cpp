@@ -49,13 +49,18 @@ public:
         columns_ = patchedColumns(EngineThings(settings.rule));
     }
 
-    std::vector<std::string> resourcesFound(const wad::RunFile&, const wad::Resources& resources) override {
+    // The patches and the names of the maps are read where they show: under
+    // /T and in the forms but text.
+    std::vector<std::string> resourcesFound(const wad::RunFile& run, const wad::Resources& resources) override {
         EngineThings engine(settings_.rule);
-        const std::vector<AppliedPatch> applied = applyPatches(resources, settings_.patchFile, fileSystem_, engine);
+        FileSources sources = readFileSources(resources, settings_.patchFile, fileSystem_, engine);
+        const std::vector<AppliedPatch>& applied = sources.patches;
+        names_ = std::move(sources.names);
         // Without a patch the rule's own table, made at the start, holds.
         if (!applied.empty()) columns_ = patchedColumns(engine);
         markPatchedTypes(engine, applied.empty() || !document_.needs().picture);
         document_.patchesApplied(applied);
+        document_.namesRead(run, names_);
         std::vector<std::string> lines;
         for (const AppliedPatch& patch : applied) lines.push_back(patchLine(patch));
         return lines;
@@ -64,7 +69,7 @@ public:
     void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
         if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
         wad::MapValue<MapFigures> value;
-        value.head = {map.name, {}, map.format, map.archiveEntry};
+        value.head = {map.name, names_.find(map.name), map.format, map.archiveEntry};
         document_.beginMap(run, value.head);
         const MapNeeds needs = document_.needs();
         const MapTally tally = tallyMap(file, map, settings_, needs.skills, needs.tallies, document_, *columns_);
@@ -129,6 +134,7 @@ private:
     wad::FileSystem& fileSystem_;
     KorvaDocument& document_;
     std::unique_ptr<ThingColumns> columns_;
+    wad::MapNames names_;                // of the file being walked; none where names do not show
     std::vector<uint8_t> patchedTypes_;  // by type (kPatchedKill, kPatchedFriend); empty without patches
 };
 

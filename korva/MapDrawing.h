@@ -23,6 +23,12 @@ struct DrawingOptions {
     bool netgameThings = false;  // the multiplayer-only marks are drawn (with skill) or counted
 };
 
+// The name that a map's picture and its heading show: its title when the
+// file's sources name it ("MAP01: Entryway"), else its lump name.
+inline std::string_view shownName(const wad::MapHead& map) {
+    return map.title != nullptr && map.title->name ? std::string_view(*map.title->name) : map.name;
+}
+
 // The atlas's style rules of the pictures and of their legends.
 void writeAtlasPictureStyle(wad::ReportOutput& out);
 
@@ -32,7 +38,8 @@ void writeAtlasPictureStyle(wad::ReportOutput& out);
 void writeAtlasPicture(wad::ReportOutput& out, std::string_view name, const MapPicture& picture,
                        const MarkReader& marks, bool netgameThings);
 
-// A standalone SVG document of a map on one skill (options.skill).
+// A standalone SVG document of a map on one skill (options.skill), titled
+// with name.
 void writePictureFile(wad::ReportOutput& out, std::string_view name, const MapPicture& picture, const MarkReader& marks,
                       const DrawingOptions& options);
 

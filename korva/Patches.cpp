@@ -1,6 +1,7 @@
 #include "korva/Patches.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "korva/Settings.h"
@@ -10,7 +11,7 @@ namespace korva {
 std::string patchLine(const AppliedPatch& patch) {
     std::string line = "Patch applied: ";
     line += patch.name;
-    if (patch.source == AppliedPatch::Source::Lump) {
+    if (patch.kind == AppliedPatch::Kind::Lump) {
         line += " lump " + std::to_string(patch.index);
         if (!patch.entry.empty()) line += " (" + patch.entry + ")";
     }
@@ -26,8 +27,10 @@ std::string patchDisplayName(const std::string& path) {
 
 namespace {
 
-// The file streamed through one buffer into the reader.
-void readPatchFile(wad::FileSystem& fileSystem, const std::string& path, EngineThings& things) {
+// The file streamed through one buffer into the reader, each piece also
+// handed to piece.
+void readPatchFile(wad::FileSystem& fileSystem, const std::string& path, EngineThings& things,
+                   const std::function<void(std::span<const uint8_t>)>& piece) {
     std::unique_ptr<wad::InputFile> input;
     if (const int error = fileSystem.openInput(path, input); error != 0)
         throw wad::RuntimeError(error, wad::Site::WadOpen);
@@ -37,7 +40,9 @@ void readPatchFile(wad::FileSystem& fileSystem, const std::string& path, EngineT
         const long long got = input->read(buffer.data(), buffer.size());
         if (got < 0) throw wad::RuntimeError(static_cast<int>(-got), kPatchFileRead);
         if (got == 0) break;
-        reader.read(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
+        const std::span<const uint8_t> bytes(buffer.data(), static_cast<size_t>(got));
+        reader.read(bytes);
+        piece(bytes);
     }
     reader.finish();
     if (const int error = input->close(); error != 0) throw wad::RuntimeError(error, kPatchFileClose);
@@ -45,10 +50,13 @@ void readPatchFile(wad::FileSystem& fileSystem, const std::string& path, EngineT
 
 }  // namespace
 
-std::vector<AppliedPatch> applyPatches(const wad::Resources& resources, const std::optional<std::string>& patchFile,
-                                       wad::FileSystem& fileSystem, EngineThings& things) {
-    std::vector<AppliedPatch> applied;
-    if (patchFile && patchFile->empty()) return applied;
+FileSources readFileSources(const wad::Resources& resources, const std::optional<std::string>& patchFile,
+                            wad::FileSystem& fileSystem, EngineThings& things) {
+    FileSources sources;
+    if (patchFile && patchFile->empty()) {
+        sources.names = wad::readMapNames(resources);
+        return sources;
+    }
     for (const wad::Resource& resource : resources.found()) {
         if (resource.kind != wad::ResourceKind::Dehacked) continue;
         const std::optional<std::vector<uint8_t>> text = resources.read(resource);
@@ -60,15 +68,28 @@ std::vector<AppliedPatch> applyPatches(const wad::Resources& resources, const st
             patch.index = resource.index;
             if (resource.entry) patch.entry = resource.entry->storedName;
         } else {
-            patch.source = AppliedPatch::Source::Entry;
+            patch.kind = AppliedPatch::Kind::Entry;
         }
-        applied.push_back(std::move(patch));
+        sources.patches.push_back(std::move(patch));
     }
-    if (patchFile) {
-        readPatchFile(fileSystem, *patchFile, things);
-        applied.push_back({AppliedPatch::Source::File, patchDisplayName(*patchFile), 0, {}});
+    if (!patchFile) {
+        sources.names = wad::readMapNames(resources);
+        return sources;
     }
-    return applied;
+    // The names' reader streams the /X file after the file's own patches,
+    // and the thing table takes each piece as it goes by.
+    bool streamed = false;
+    const wad::OutsidePatch outside{{AppliedPatch::Kind::File, patchDisplayName(*patchFile), 0, {}},
+                                    [&](const std::function<void(std::span<const uint8_t>)>& piece) {
+                                        readPatchFile(fileSystem, *patchFile, things, piece);
+                                        streamed = true;
+                                    }};
+    sources.names = wad::readMapNames(resources, std::span<const wad::OutsidePatch>(&outside, 1));
+    // A reader that finds no map to name may pass the file over; the
+    // thing table needs it all the same.
+    if (!streamed) readPatchFile(fileSystem, *patchFile, things, [](std::span<const uint8_t>) {});
+    sources.patches.push_back(outside.source);
+    return sources;
 }
 
 bool patchFileExists(wad::FileSystem& fileSystem, const std::string& path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map/Resources.h"
+#include "mapinfo/MapNames.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
 #include "rules/Dehacked.h"
@@ -20,14 +21,10 @@ namespace korva {
 inline constexpr wad::Site kPatchFileRead = wad::programSite(0x0003, 0x0006);
 inline constexpr wad::Site kPatchFileClose = wad::programSite(0x0003, 0x0007);
 
-// One patch applied, as the documents name it.
-struct AppliedPatch {
-    enum class Source : uint8_t { Lump, Entry, File };
-    Source source = Source::Lump;
-    std::string name;   // the lump's or the entry's name; the /X file's display name
-    int32_t index = 0;  // a lump's directory index
-    std::string entry;  // a lump's root WAD in a PK3, or empty
-};
+// One patch applied, as the documents name it: a lump (its name, its
+// directory index, in a PK3 its root WAD), a PK3's root entry, or the /X
+// file by its display name.
+using AppliedPatch = wad::NameSource;
 
 // "Patch applied: DEHACKED lump 3620", "... DEHACKED lump 2 (maps.wad)",
 // "... dehacked.txt", "... MYMOD.DEH".
@@ -37,12 +34,21 @@ std::string patchLine(const AppliedPatch& patch);
 // to 8 characters, with its extension, upper-cased.
 std::string patchDisplayName(const std::string& path);
 
+// What a file's sources give: the patches applied, in order, and the
+// names and par times of its maps.
+struct FileSources {
+    std::vector<AppliedPatch> patches;
+    wad::MapNames names;
+};
+
 // Applies the file's DEHACKED resources (an entry whose data is damaged is
 // passed over) and then, unless patchFile is empty, the file of that name
-// to things; returns the patches applied, in order.  patchFile: none
-// without /X; empty for /X alone, which applies no patch at all.
-std::vector<AppliedPatch> applyPatches(const wad::Resources& resources, const std::optional<std::string>& patchFile,
-                                       wad::FileSystem& fileSystem, EngineThings& things);
+// to things, and reads the names of the file's maps from its sources, the
+// /X file the last of them (its bytes read once, for both).  patchFile:
+// none without /X; empty for /X alone, which applies no patch at all (the
+// file's own sources, its DEHACKED lumps among them, still name its maps).
+FileSources readFileSources(const wad::Resources& resources, const std::optional<std::string>& patchFile,
+                            wad::FileSystem& fileSystem, EngineThings& things);
 
 // Whether the /X file of that name can be opened.
 bool patchFileExists(wad::FileSystem& fileSystem, const std::string& path);

@@ -38,7 +38,7 @@ public:
         DrawingOptions options;
         options.skill = settings_.skillLevel == 0 ? 4 : settings_.skillLevel;
         options.netgameThings = settings_.netgameThings;
-        writePictureFile(out_, map.head.name, *map.figures.picture, map.figures.marks, options);
+        writePictureFile(out_, shownName(map.head), *map.figures.picture, map.figures.marks, options);
         out_.redirect("");
     }
 

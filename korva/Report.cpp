@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "frame/MapTitles.h"
 #include "frame/WalkLines.h"
 
 namespace korva {
@@ -193,6 +194,8 @@ public:
 
     void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
         wad::writeMapHeadingLine(out_, "Analyzing things for ", map.name, file.shownName(), map.entry);
+        // Names are read only under /T.
+        wad::writeTitleLines(out_, map.title, true);
         out_.endLine();
         if (settings_.findItemType >= 0) makeFindHead(settings_.findItemType);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/JsonWriter.h"
+#include "frame/MapTitles.h"
 #include "frame/WalkLines.h"
 #include "korva/Report.h"
 
@@ -74,9 +75,16 @@ public:
         start(file);
         holding_ = !map.entry.empty();
         if (holding_)
-            held_.map(map.entry, HeldMap{std::string(map.name), std::string(map.entry), map.format, {}, 0, {}, {}});
+            held_.map(map.entry, HeldMap{std::string(map.name),
+                                         wad::titleCopy(map.title),
+                                         std::string(map.entry),
+                                         map.format,
+                                         {},
+                                         0,
+                                         {},
+                                         {}});
         else
-            writeHead(map.name, map.entry, map.format);
+            writeHead(map.name, map.title, map.entry, map.format);
     }
 
     void found(uint32_t index, int32_t x, int32_t y) override {
@@ -104,6 +112,7 @@ public:
     void patchesApplied(std::span<const AppliedPatch> patches) override {
         patches_.assign(patches.begin(), patches.end());
     }
+    void namesRead(const wad::RunFile&, const wad::MapNames& names) override { nameSources_ = names.sources; }
 
     void endFile(const wad::RunFile& file) override {
         start(file);
@@ -117,7 +126,9 @@ private:
     };
     // A map of a PK3 entry, as it was read.
     struct HeldMap {
-        std::string name, entry;
+        std::string name;
+        wad::MapTitle title;
+        std::string entry;
         wad::MapFormat format;
         std::vector<Found> found;
         int32_t records;
@@ -128,15 +139,16 @@ private:
 
     // Writes a held map; a damaged one keeps its figures and gains the error.
     void writeHeld(const HeldMap& map, bool damaged) {
-        writeHead(map.name, map.entry, map.format);
+        writeHead(map.name, &map.title, map.entry, map.format);
         for (const Found& thing : map.found) writeFound(thing);
         if (map.complete) writeTail(map.records, damaged ? wad::kDamagedData : std::string_view(map.error), map.skills);
     }
 
-    void writeHead(std::string_view name, std::string_view entry, wad::MapFormat format) {
+    void writeHead(std::string_view name, const wad::MapTitle* title, std::string_view entry, wad::MapFormat format) {
         json_.beginObject();
         json_.key("map");
         json_.string(name);
+        wad::writeTitleMembers(json_, title, true);
         if (!entry.empty()) {
             json_.key("entry");
             json_.string(entry);
@@ -197,32 +209,10 @@ private:
         json_.key("rule");
         json_.string(secrets::ruleName(s.rule));
         json_.endObject();
-        writePatches();
+        wad::writeSourceList(json_, "patches", patches_);
+        wad::writeSourceList(json_, "nameSources", nameSources_);
         json_.key("maps");
         json_.beginLinedArray();
-    }
-
-    // "patches":[{"source":"lump","name":"DEHACKED","index":3620},...]
-    void writePatches() {
-        constexpr std::string_view kSources[] = {"lump", "entry", "file"};
-        json_.key("patches");
-        json_.beginArray();
-        for (const AppliedPatch& patch : patches_) {
-            json_.beginObject();
-            json_.key("source");
-            json_.string(kSources[static_cast<size_t>(patch.source)]);
-            json_.key("name");
-            json_.string(patch.name);
-            if (patch.source == AppliedPatch::Source::Lump) {
-                json_.member("index", patch.index);
-                if (!patch.entry.empty()) {
-                    json_.key("entry");
-                    json_.string(patch.entry);
-                }
-            }
-            json_.endObject();
-        }
-        json_.endArray();
     }
 
     void writeSkill(const SkillFigures& figures) {
@@ -260,6 +250,7 @@ private:
     bool holding_ = false;  // the map being read is held
     bool started_ = false;
     std::vector<AppliedPatch> patches_;
+    std::vector<wad::NameSource> nameSources_;
 };
 
 class CsvDocument final : public StructuredDocument {
@@ -276,6 +267,7 @@ public:
         std::string prefix = csvField(file.shownName());
         prefix += ',';
         prefix += csvField(map.head.name);
+        prefix += wad::titleFields(map.head.title, true);
         if (file.archive) {
             prefix += ',';
             prefix += csvField(map.head.entry);
@@ -294,7 +286,7 @@ public:
 
 private:
     struct HeldMap {
-        std::string prefix;  // wad, map, entry and format
+        std::string prefix;  // wad, map, title, par, entry and format
         int32_t records;
         std::string error;
         std::vector<SkillFigures> skills;
@@ -348,7 +340,8 @@ private:
     void start(const wad::RunFile& file) {
         if (started_) return;
         started_ = true;
-        out_.write(file.archive ? "wad,map,entry,format,records,skill" : "wad,map,format,records,skill");
+        out_.write(file.archive ? "wad,map,title,par,entry,format,records,skill"
+                                : "wad,map,title,par,format,records,skill");
         for (const Figure& figure : kFigures) {
             out_.write(",");
             out_.write(figure.csv);

@@ -4,6 +4,10 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "frame/MapTitles.h"
+#include "frame/TextEscape.h"
 
 namespace korva {
 
@@ -60,54 +64,113 @@ std::string nameText(std::string_view name, TableStyle style) {
     return cell;
 }
 
+// Whether some map the document shows has a par time among the names: the
+// map of /M, or any.
+bool anyPar(const wad::MapNames& names, const std::string& mapFilter) {
+    if (!mapFilter.empty()) {
+        const wad::MapTitle* title = names.find(mapFilter);
+        return title != nullptr && title->par.has_value();
+    }
+    return std::any_of(names.maps.begin(), names.maps.end(),
+                       [](const auto& map) { return map.second.par.has_value(); });
+}
+
+// The Name and Par cells of a map's row.
+std::string nameCell(const wad::MapTitle& title, TableStyle style) {
+    return title.name ? nameText(wad::utf8Text(*title.name), style) : std::string();
+}
+std::string parCell(const wad::MapTitle& title) { return title.par ? wad::parText(*title.par) : std::string(); }
+
+// The table has a Par column when a map of it has a par time, which the
+// names of the file may tell before its first map: the table's rows are
+// then held until its walk ends, so that its heading knows; otherwise each
+// row goes out once its PK3 entry ends.
 class TableDocument final : public StructuredDocument {
 public:
     TableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things, TableStyle style)
         : StructuredDocument(out, settings, things), style_(style) {}
 
-    void beginMap(const wad::RunFile&, const wad::MapHead&) override { start(); }
+    void namesRead(const wad::RunFile&, const wad::MapNames& names) override {
+        holding_ = !started_ && anyPar(names, settings_.mapFilter);
+    }
+
+    void beginMap(const wad::RunFile&, const wad::MapHead&) override {
+        if (!holding_) start();
+    }
 
     // The rows of a PK3 entry's maps are held until the entry ends: a
     // damaged entry's maps keep their figures, their name marked.
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
-        HeldRow row{nameText(map.head.name, style_), std::string(map.error), {}};
+        HeldRow row{nameText(map.head.name, style_), wad::titleCopy(map.head.title), std::string(map.error), {}, false};
         if (map.valid()) row.figures = totals_.add(map.figures.skills);
         held_.map(map.head.entry, std::move(row));
     }
 
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override { held_.note(note); }
-    void endWalk(const wad::RunFile&, int) override { held_.end(); }
+
+    // Also after a failure: the rows held go out before the failure line.
+    void endWalk(const wad::RunFile&, int) override {
+        held_.end();
+        if (!holding_) return;
+        holding_ = false;
+        parColumn_ =
+            std::any_of(table_.begin(), table_.end(), [](const HeldRow& row) { return row.title.par.has_value(); });
+        start();
+        for (const HeldRow& row : table_) writeHeld(row, row.damaged);
+        table_.clear();
+    }
 
     void endFile(const wad::RunFile&) override {
         start();
-        writeRow(style_ == TableStyle::MediaWiki ? "Total" : "**Total**", totals_.totals(), true);
+        writeRow(style_ == TableStyle::MediaWiki ? "Total" : "**Total**", {}, totals_.totals(), true);
         if (style_ == TableStyle::MediaWiki) out_.line("|}");
     }
 
 private:
     struct HeldRow {
         std::string name;  // as a cell
+        wad::MapTitle title;
         std::string error;
         TableRow figures;
+        bool damaged;  // of a row held for the table
     };
+
+    // A row once its entry has ended: written, or held for the table.
+    void entryRow(const HeldRow& row, bool damaged) {
+        if (!holding_) {
+            writeHeld(row, damaged);
+            return;
+        }
+        table_.push_back(row);
+        table_.back().damaged = damaged;
+    }
 
     void writeHeld(const HeldRow& row, bool damaged) {
         if (!row.error.empty())
-            writeInvalid(row.name, damaged ? wad::kDamagedData : std::string_view(row.error));
+            writeInvalid(row, damaged ? wad::kDamagedData : std::string_view(row.error));
         else if (damaged)
-            writeRow(joined(row.name, " (", wad::kDamagedData, ")"), row.figures, false);
+            writeRow(joined(row.name, " (", wad::kDamagedData, ")"), row.title, row.figures, false);
         else
-            writeRow(row.name, row.figures, false);
+            writeRow(row.name, row.title, row.figures, false);
+    }
+
+    // The Name cell and the Par cell of a table that has the column, each
+    // after a separator.
+    std::string titleCells(const wad::MapTitle& title, std::string_view between) const {
+        std::string cells = joined(between, nameCell(title, style_));
+        if (parColumn_) cells.append(between).append(parCell(title));
+        return cells;
     }
 
     // A TEXTMAP that is not valid UDMF: its message in place of the figures.
-    void writeInvalid(const std::string& name, std::string_view error) {
+    void writeInvalid(const HeldRow& row, std::string_view error) {
         if (style_ == TableStyle::MediaWiki) {
             out_.line("|-");
-            out_.line(joined("| ", name, " || colspan=\"", std::to_string(std::size(kTableColumns)), "\" | ",
-                             cellText(error, style_)));
+            out_.line(joined("| ", row.name, titleCells(row.title, " || "), " || colspan=\"",
+                             std::to_string(std::size(kTableColumns)), "\" | ", cellText(error, style_)));
         } else {
-            std::string line = joined("| ", name, " | ", cellText(error, style_), " |");
+            std::string line =
+                joined("| ", row.name, titleCells(row.title, " | "), " | ", cellText(error, style_), " |");
             for (size_t c = 1; c < std::size(kTableColumns); ++c) line += " |";
             out_.line(line);
         }
@@ -118,13 +181,13 @@ private:
         started_ = true;
         if (style_ == TableStyle::MediaWiki) {
             out_.line("{| class=\"wikitable sortable\"");
-            std::string heading = "! Map";
+            std::string heading = parColumn_ ? "! Map !! Name !! Par" : "! Map !! Name";
             for (const TableColumn& column : kTableColumns) heading.append(" !! ").append(column.heading);
             out_.line(heading);
             return;
         }
-        std::string heading = "| Map |";
-        std::string rule = "|---|";
+        std::string heading = parColumn_ ? "| Map | Name | Par |" : "| Map | Name |";
+        std::string rule = parColumn_ ? "|---|---|---:|" : "|---|---|";
         for (const TableColumn& column : kTableColumns) {
             heading.append(" ").append(column.heading).append(" |");
             rule += "---:|";
@@ -133,17 +196,18 @@ private:
         out_.line(rule);
     }
 
-    void writeRow(const std::string& name, const TableRow& row, bool total) {
+    // A map's row, or the totals row (its Name and Par cells empty).
+    void writeRow(const std::string& name, const wad::MapTitle& title, const TableRow& row, bool total) {
         std::string line;
         if (style_ == TableStyle::MediaWiki) {
             out_.line("|-");
             // The totals row is a heading row, which a sortable table keeps last.
             const char* mark = total ? "! " : "| ";
             const char* between = total ? " !! " : " || ";
-            line = joined(mark, name);
+            line = joined(mark, name, titleCells(title, between));
             for (const int32_t value : row) line.append(between).append(std::to_string(value));
         } else {
-            line = joined("| ", name, " |");
+            line = joined("| ", name, titleCells(title, " | "), " |");
             for (const int32_t value : row) line.append(" ").append(std::to_string(value)).append(" |");
         }
         out_.line(line);
@@ -151,8 +215,11 @@ private:
 
     TableStyle style_;
     bool started_ = false;
+    bool holding_ = false;    // the table's rows are held until its walk ends
+    bool parColumn_ = false;  // the table has a Par column
     TableTotals totals_;
-    wad::EntryMaps<HeldRow> held_{[this](const HeldRow& held, bool damaged) { writeHeld(held, damaged); }};
+    wad::EntryMaps<HeldRow> held_{[this](const HeldRow& held, bool damaged) { entryRow(held, damaged); }};
+    std::vector<HeldRow> table_;  // the rows held for the table
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/JsonWriter.h"
+#include "frame/MapTitles.h"
 #include "frame/OutputForms.h"
 #include "frame/ProgramEntry.h"
 #include "frame/RunDocument.h"
@@ -122,6 +123,8 @@ public:
     // "Finding secrets for ...", its empty line and "Secret sectors:".
     void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
         wad::writeMapHeadingLine(out_, "Finding secrets for ", map.name, file.shownName(), map.entry);
+        // Names are read only under /W.
+        wad::writeTitleLines(out_, map.title, false);
         out_.endLine();
         out_.line("Secret sectors:");
     }
@@ -160,7 +163,9 @@ private:
 
 // A map of the structured documents, held while its PK3 entry is read.
 struct HeldSecrets {
-    std::string name, entry;
+    std::string name;
+    wad::MapTitle title;
+    std::string entry;
     wad::MapFormat format;
     int32_t records;
     std::vector<secrets::SecretSector> secrets;
@@ -168,6 +173,7 @@ struct HeldSecrets {
 
     static HeldSecrets of(const wad::MapValue<SecretFigures>& map) {
         return {std::string(map.head.name),
+                wad::titleCopy(map.head.title),
                 std::string(map.head.entry),
                 map.head.format,
                 map.records,
@@ -198,6 +204,7 @@ public:
         else if (note.kind == wad::FileNote::Kind::Damaged)
             skipped_.damaged(std::string(note.name));
     }
+    void namesRead(const wad::RunFile&, const wad::MapNames& names) override { nameSources_ = names.sources; }
     void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
     // The maps of a PK3 entry are held until the entry ends.
     void endMap(const wad::RunFile&, const wad::MapValue<SecretFigures>& map) override {
@@ -219,6 +226,7 @@ private:
         json_.beginObject();
         json_.key("map");
         json_.string(map.name);
+        wad::writeTitleMembers(json_, &map.title, false);
         if (!map.entry.empty()) {
             json_.key("entry");
             json_.string(map.entry);
@@ -259,6 +267,7 @@ private:
             json_.key("archive");
             json_.boolean(true);
         }
+        wad::writeSourceList(json_, "nameSources", nameSources_);
         json_.key("maps");
         json_.beginLinedArray();
     }
@@ -274,6 +283,7 @@ private:
     wad::SkippedEntries skipped_;
     wad::EntryMaps<HeldSecrets> held_{[this](const HeldSecrets& held, bool damaged) { writeHeld(held, damaged); }};
     bool started_ = false;
+    std::vector<wad::NameSource> nameSources_;
 };
 
 class CsvFinder final : public StructuredFinder {
@@ -297,6 +307,7 @@ private:
         std::string head = wadField_;
         head += ',';
         head += wad::csvField(map.name);
+        head += wad::titleFields(&map.title, false);
         if (archive_) {
             head += ',';
             head += wad::csvField(map.entry);
@@ -330,8 +341,8 @@ private:
         started_ = true;
         wadField_ = wad::csvField(file.shownName());
         archive_ = file.archive;
-        out_.line(file.archive ? "wad,map,entry,format,sector,special,x,y,error"
-                               : "wad,map,format,sector,special,x,y,error");
+        out_.line(file.archive ? "wad,map,title,entry,format,sector,special,x,y,error"
+                               : "wad,map,title,format,sector,special,x,y,error");
     }
 
     wad::EntryMaps<HeldSecrets> held_{[this](const HeldSecrets& held, bool damaged) { writeHeld(held, damaged); }};
@@ -364,8 +375,16 @@ class SecretSearch final : public wad::MapReader {
 public:
     SecretSearch(const Settings& settings, SecretsDocument& document) : settings_(settings), document_(document) {}
 
+    // The names of the maps are read where they show: under /W and in JSON
+    // and CSV.
+    std::vector<std::string> resourcesFound(const wad::RunFile& run, const wad::Resources& resources) override {
+        names_ = wad::readMapNames(resources);
+        document_.namesRead(run, names_);
+        return {};
+    }
+
     void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
-        const wad::MapHead head{map.name, {}, map.format, map.archiveEntry};
+        const wad::MapHead head{map.name, names_.find(map.name), map.format, map.archiveEntry};
         document_.beginMap(run, head);
         wad::MapValue<SecretFigures> value;
         value.head = head;
@@ -392,6 +411,7 @@ public:
 private:
     const Settings& settings_;
     SecretsDocument& document_;
+    wad::MapNames names_;  // of the file being walked; none where names do not show
 };
 
 int findSecrets(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
@@ -401,7 +421,8 @@ int findSecrets(const wad::RunArguments& arguments, wad::FileSystem& fileSystem,
     for (const std::string& file : arguments.files) files.push_back({file, file, file});
     const std::unique_ptr<SecretsDocument> document = form.make(out, settings);
     SecretSearch search(settings, *document);
-    const wad::WalkPlan plan{wad::makeLumpName("SECTORS"), markerRule(settings.rule), form.structured};
+    const wad::WalkPlan plan{wad::makeLumpName("SECTORS"), markerRule(settings.rule), form.structured, true,
+                             settings.where || form.structured};
     if (!wad::runDocument(fileSystem, out, plan, files, *document, search))
         return form.structured ? wad::kStatusNotWad : 0;
     return 0;

@@ -299,13 +299,14 @@ class AtlasPage(unittest.TestCase):
             self.assertNotIn(section.get("id"), ids)
             ids.add(section.get("id"))
             self.assertTrue(cells[0].startswith(entry["map"]))
-            self.assertEqual(cells[1], entry["format"])
+            self.assertEqual(cells[1], entry["title"] or "")
+            self.assertEqual(cells[2], entry["format"])
             if "error" in entry:
-                self.assertEqual(cells[2:], [entry["error"]])
+                self.assertEqual(cells[3:], [entry["error"]])
                 self.assertEqual(text_of(section.find("p[@class='error']")), entry["error"])
                 continue
             expected = [entry["skills"][s - 1][key] for s, key in SUMMARY_COLUMNS]
-            self.assertEqual(cells[2:], [str(v) for v in expected])
+            self.assertEqual(cells[3:], [str(v) for v in expected])
             totals = [a + b for a, b in zip(totals, expected)]
             self.check_section(section, entry, secret_list, netgame, souls)
         foot = [text_of(c) for c in summary.find("tfoot").iter("td")]

@@ -225,12 +225,12 @@ TEST_P(DamagedEntryTest, TalmorixCsvGivesTheErrorInTheRowsOfTheMap) {
     const auto rows = parseCsv(run(talmorix::runTalmorix, "m.pk3", damaged(), {"/Ocsv"}).out);
     ASSERT_TRUE(rows);
     const std::vector<CsvRow> expected = {
-        {"wad", "map", "entry", "format", "sector", "special", "x", "y", "error"},
-        {"m.pk3", "MAP01", "maps/map01.wad", "doom", "0", "9", "32", "16", ""},
-        {"m.pk3", "MAP02", "maps/map02.wad", "doom", "0", "9", "32", "16", kDamaged},
-        {"m.pk3", "MAP03", "two.wad", "doom", "1", "9", "", "", kDamaged},
-        {"m.pk3", "MAP04", "two.wad", "doom", "", "", "", "", kDamaged},
-        {"m.pk3", "MAP05", "maps/map05.wad", "doom", "0", "9", "32", "16", ""},
+        {"wad", "map", "title", "entry", "format", "sector", "special", "x", "y", "error"},
+        {"m.pk3", "MAP01", "", "maps/map01.wad", "doom", "0", "9", "32", "16", ""},
+        {"m.pk3", "MAP02", "", "maps/map02.wad", "doom", "0", "9", "32", "16", kDamaged},
+        {"m.pk3", "MAP03", "", "two.wad", "doom", "1", "9", "", "", kDamaged},
+        {"m.pk3", "MAP04", "", "two.wad", "doom", "", "", "", "", kDamaged},
+        {"m.pk3", "MAP05", "", "maps/map05.wad", "doom", "0", "9", "32", "16", ""},
     };
     EXPECT_EQ(*rows, expected);
 }
@@ -313,8 +313,8 @@ TEST(DamagedEntry, AFailureAfterAnEntryKeepsItsMaps) {
     const ProgramRun r = run(korva::runKorva, "m.pk3", pk3, {"/Ocsv"});
     EXPECT_EQ(r.status, 100);
     ASSERT_EQ(r.lines.size(), 1u + 2 * 5 + 1);
-    EXPECT_TRUE(startsWith(r.lines[1], "M.PK3,MAP03,two.wad,doom,3,1,"));
-    EXPECT_TRUE(startsWith(r.lines[6], "M.PK3,MAP04,two.wad,doom,4,1,"));
+    EXPECT_TRUE(startsWith(r.lines[1], "M.PK3,MAP03,,,two.wad,doom,3,1,"));
+    EXPECT_TRUE(startsWith(r.lines[6], "M.PK3,MAP04,,,two.wad,doom,4,1,"));
     EXPECT_EQ(r.lines.back(), "Runtime error 100 at 0007:0003.");
 }
 

@@ -112,8 +112,8 @@ TEST_P(TooShortForAWadTest, IsSkippedAndTheWalkGoesOn) {
         EXPECT_EQ(csv.status, 0);
         ASSERT_GE(csv.lines.size(), 2u);
         for (size_t i = 1; i < csv.lines.size(); ++i) {
-            EXPECT_TRUE(startsWith(csv.lines[i], "M.PK3,MAP02,maps/map02.wad,") ||
-                        startsWith(csv.lines[i], "m.pk3,MAP02,maps/map02.wad,"))
+            EXPECT_TRUE(startsWith(csv.lines[i], "M.PK3,MAP02,,,maps/map02.wad,") ||
+                        startsWith(csv.lines[i], "m.pk3,MAP02,,maps/map02.wad,"))
                 << csv.lines[i];
         }
     }

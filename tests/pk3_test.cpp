@@ -269,8 +269,8 @@ TEST(Pk3, TheDocumentsNameTheEntries) {
               json::parse(R"([{"entry":"maps/x.wad","reason":"compression method 12 is not supported"}])"));
     const auto csv = splitLines(run(korva::runKorva, "m.pk3", pk3, {"/Ocsv"}).out);
     ASSERT_EQ(csv.size(), 6u);
-    EXPECT_TRUE(startsWith(csv[0], "wad,map,entry,format,records,skill,"));
-    EXPECT_TRUE(startsWith(csv[1], "M.PK3,MAP01,maps/map01.wad,doom,1,1,"));
+    EXPECT_TRUE(startsWith(csv[0], "wad,map,title,par,entry,format,records,skill,"));
+    EXPECT_TRUE(startsWith(csv[1], "M.PK3,MAP01,,,maps/map01.wad,doom,1,1,"));
 
     const json secrets = json::parse(run(talmorix::runTalmorix, "m.pk3", pk3, {"/Ojson"}).out);
     EXPECT_EQ(secrets["archive"], true);
@@ -278,8 +278,8 @@ TEST(Pk3, TheDocumentsNameTheEntries) {
     EXPECT_EQ(secrets["skipped"].size(), 1u);
     const auto rows = splitLines(run(talmorix::runTalmorix, "m.pk3", pk3, {"/Ocsv"}).out);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], "wad,map,entry,format,sector,special,x,y,error");
-    EXPECT_EQ(rows[1], "m.pk3,MAP01,maps/map01.wad,doom,0,9,32,16,");
+    EXPECT_EQ(rows[0], "wad,map,title,entry,format,sector,special,x,y,error");
+    EXPECT_EQ(rows[1], "m.pk3,MAP01,,maps/map01.wad,doom,0,9,32,16,");
     // A plain WAD's documents have neither.
     const json plain = json::parse(run(korva::runKorva, "p.wad", doomMapWad("MAP01", 1), {"/Ojson"}).out);
     EXPECT_FALSE(plain.contains("archive"));

@@ -131,7 +131,7 @@ TEST(Point, TheJsonAndCsvDocumentsGiveThePointInside) {
     EXPECT_EQ(secret.at("y"), 150);
     const ProgramRun csv = talmorixRun(ring, {"/Ocsv"});
     ASSERT_GE(csv.lines.size(), 2u);
-    EXPECT_EQ(csv.lines[1], "p.wad,MAP01,doom,0,9,50,150,");
+    EXPECT_EQ(csv.lines[1], "p.wad,MAP01,,doom,0,9,50,150,");
 }
 
 // The numbers of the atlas: each secret sector's at its point (y down in

@@ -235,8 +235,12 @@ TEST_P(DocumentTest, CsvHoldsTheSameAsTheJson) {
     const auto rows = parseCsv(csvRun.out);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 1 + 3 * 5u);
-    const CsvRow& header = rows->front();
-    ASSERT_EQ(header.size(), 16 + 3 + 54 + 1u);
+    CsvRow header = rows->front();
+    ASSERT_EQ(header.size(), 2 + 16 + 3 + 54 + 1u);
+    // The map's title and par (none here) follow its name; the rest as before them.
+    EXPECT_EQ(header[2], "title");
+    EXPECT_EQ(header[3], "par");
+    header.erase(header.begin() + 2, header.begin() + 4);
     EXPECT_EQ(header[0], "wad");
     EXPECT_EQ(header[16], "kills");
     EXPECT_EQ(header[19], "BulletBoxes");
@@ -256,8 +260,11 @@ TEST_P(DocumentTest, CsvHoldsTheSameAsTheJson) {
                                                         {"items", "items"},
                                                         {"secrets", "secrets"}};
     for (size_t row = 1; row < rows->size(); ++row) {
-        const CsvRow& fields = (*rows)[row];
-        ASSERT_EQ(fields.size(), header.size());
+        CsvRow fields = (*rows)[row];
+        ASSERT_EQ(fields.size(), header.size() + 2);
+        EXPECT_EQ(fields[2], "");
+        EXPECT_EQ(fields[3], "");
+        fields.erase(fields.begin() + 2, fields.begin() + 4);
         const json& entry = doc["maps"][(row - 1) / 5];
         const json& skill = entry["skills"][(row - 1) % 5];
         EXPECT_EQ(fields[0], "M.WAD");
@@ -324,12 +331,13 @@ TEST(Document, AnInvalidTextmapHasItsErrorAndNoSkills) {
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 2u);
     const CsvRow& row = (*rows)[1];
-    ASSERT_EQ(row.size(), 74u);
+    ASSERT_EQ(row.size(), 76u);
     EXPECT_EQ(row[0], "M.WAD");
     EXPECT_EQ(row[1], "MAP01");
-    EXPECT_EQ(row[2], "udmf");
-    for (size_t column = 3; column < 73; ++column) EXPECT_EQ(row[column], "") << column;
-    EXPECT_EQ(row[73], "The TEXTMAP of MAP01 is not valid UDMF (line 3).");
+    EXPECT_EQ(row[4], "udmf");
+    for (size_t column : {2u, 3u}) EXPECT_EQ(row[column], "") << column;
+    for (size_t column = 5; column < 75; ++column) EXPECT_EQ(row[column], "") << column;
+    EXPECT_EQ(row[75], "The TEXTMAP of MAP01 is not valid UDMF (line 3).");
 }
 
 TEST(Document, OddNamesAreEscaped) {
@@ -366,7 +374,7 @@ TEST(Document, AReportFileHoldsTheDocumentAlone) {
     EXPECT_EQ(parseJson(r.written("r.txt"))["maps"].size(), 3u);
     const ProgramRun csv = korvaRun(threeFormats(), {"/Rr.txt", "/Ocsv"});
     EXPECT_EQ(csv.out, "");
-    EXPECT_TRUE(startsWith(csv.written("r.txt"), "wad,map,format,"));
+    EXPECT_TRUE(startsWith(csv.written("r.txt"), "wad,map,title,par,format,"));
 }
 
 TEST(Document, AWadWithoutMapsIsAnEmptyDocument) {
@@ -429,7 +437,7 @@ TEST(Document, AFailureLeavesThePartWrittenAndTheFailureLineOnALineOfItsOwn) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.back(), "Runtime error 100 at 0003:0001.");
     EXPECT_TRUE(startsWith(lines[0], "{\"wad\":\"M.WAD\""));
-    EXPECT_TRUE(startsWith(lines[2], "{\"map\":\"MAP02\",\"format\":\"doom\",\"found\":["));
+    EXPECT_TRUE(startsWith(lines[2], "{\"map\":\"MAP02\",\"title\":null,\"par\":null,\"format\":\"doom\",\"found\":["));
     const ProgramRun csv = korvaRun(wad, {"/Ocsv"});
     EXPECT_EQ(csv.status, 100);
     EXPECT_EQ(csv.lines.size(), 1 + 5 + 1u);

@@ -47,14 +47,15 @@ TEST(WikiTables, ReadBackAsTheJson) {
     const json doc = json::parse(korvaRun(wad, {"/Ojson", "/Cboom"}).out);
     const std::vector<int> skills = {1, 3, 4};
     const auto expected = [&](size_t map) {
-        std::vector<std::string> row = {doc["maps"][map]["map"].get<std::string>()};
+        // The Name column: the map has no name.
+        std::vector<std::string> row = {doc["maps"][map]["map"].get<std::string>(), ""};
         for (const int s : skills)
             for (const char* key : {"kills", "items", "secrets"})
                 row.push_back(std::to_string(doc["maps"][map]["skills"][s - 1][key].get<int>()));
         return row;
     };
-    std::vector<std::string> totals = {"Total"};
-    for (size_t c = 1; c < 10; ++c) {
+    std::vector<std::string> totals = {"Total", ""};
+    for (size_t c = 2; c < 11; ++c) {
         int sum = 0;
         for (size_t m = 0; m < 2; ++m) sum += std::stoi(expected(m)[c]);
         totals.push_back(std::to_string(sum));
@@ -66,19 +67,19 @@ TEST(WikiTables, ReadBackAsTheJson) {
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines.front(), "{| class=\"wikitable sortable\"");
     EXPECT_EQ(lines.back(), "|}");
-    EXPECT_EQ(cells(lines[1].substr(2), " !! ").size(), 10u);
+    EXPECT_EQ(cells(lines[1].substr(2), " !! ").size(), 11u);
     for (const size_t map : {size_t{0}, size_t{1}}) {
         EXPECT_EQ(lines[2 + 2 * map], "|-");
         EXPECT_EQ(cells(lines[3 + 2 * map].substr(2), " || "), expected(map));
     }
-    EXPECT_EQ(lines[7], "| MAP03 || colspan=\"9\" | The TEXTMAP of MAP03 is not valid UDMF (line 1).");
+    EXPECT_EQ(lines[7], "| MAP03 ||  || colspan=\"9\" | The TEXTMAP of MAP03 is not valid UDMF (line 1).");
     EXPECT_EQ(lines[8], "|-");
     EXPECT_EQ(cells(lines[9].substr(2), " !! "), totals);
 
     const ProgramRun markdown = korvaRun(wad, {"/Omarkdown", "/Cboom"});
     const auto rows = markdown.lines;
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[1], "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
+    EXPECT_EQ(rows[1], "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
     for (const size_t map : {size_t{0}, size_t{1}}) {
         auto row = cells(rows[2 + map].substr(1, rows[2 + map].size() - 2), "|");
         EXPECT_EQ(row, expected(map));

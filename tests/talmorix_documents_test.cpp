@@ -39,9 +39,9 @@ TEST(TalmorixDocuments, JsonAndCsv) {
     const auto rows = parseCsv(talmorixRun(map.build(), {"/Ocsv"}).out);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 5u);
-    EXPECT_EQ((*rows)[0], (CsvRow{"wad", "map", "format", "sector", "special", "x", "y", "error"}));
-    EXPECT_EQ((*rows)[1], (CsvRow{"r.wad", "MAP01", "doom", "0", "9", "32", "32", ""}));
-    EXPECT_EQ((*rows)[3], (CsvRow{"r.wad", "MAP01", "doom", "2", "9", "", "", ""}));
+    EXPECT_EQ((*rows)[0], (CsvRow{"wad", "map", "title", "format", "sector", "special", "x", "y", "error"}));
+    EXPECT_EQ((*rows)[1], (CsvRow{"r.wad", "MAP01", "", "doom", "0", "9", "32", "32", ""}));
+    EXPECT_EQ((*rows)[3], (CsvRow{"r.wad", "MAP01", "", "doom", "2", "9", "", "", ""}));
 }
 
 TEST(TalmorixDocuments, AnInvalidTextmapKeepsTheSecretsBeforeIt) {
@@ -62,9 +62,9 @@ TEST(TalmorixDocuments, AnInvalidTextmapKeepsTheSecretsBeforeIt) {
     const auto rows = parseCsv(talmorixRun(wad, {"/Ocsv"}).out);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 3u);
-    EXPECT_EQ((*rows)[1], (CsvRow{"r.wad", "MAP01", "udmf", "1", "9", "", "", ""}));
-    EXPECT_EQ((*rows)[2],
-              (CsvRow{"r.wad", "MAP01", "udmf", "", "", "", "", "The TEXTMAP of MAP01 is not valid UDMF (line 3)."}));
+    EXPECT_EQ((*rows)[1], (CsvRow{"r.wad", "MAP01", "", "udmf", "1", "9", "", "", ""}));
+    EXPECT_EQ((*rows)[2], (CsvRow{"r.wad", "MAP01", "", "udmf", "", "", "", "",
+                                  "The TEXTMAP of MAP01 is not valid UDMF (line 3)."}));
     // The text: the number, then the message.
     EXPECT_EQ(secretLines(talmorixRun(wad, {"/W"})),
               (std::vector<std::string>{"1 (no lines)", "The TEXTMAP of MAP01 is not valid UDMF (line 3)."}));
