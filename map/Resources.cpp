@@ -1,11 +1,13 @@
 #include "map/Resources.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
 #include "container/WadDirectory.h"
 #include "container/zip/EntryInput.h"
+#include "map/MapMarkers.h"
 #include "platform/Ascii.h"
 
 namespace wad {
@@ -42,10 +44,20 @@ std::vector<uint8_t> readBytes(WadFile& file, uint64_t offset, uint64_t length, 
     return bytes;
 }
 
+// A lump's place in its file; a negative size claims more than any file
+// holds.
+uint64_t lumpLength(const DirectoryEntry& lump, Site site) {
+    if (lump.size < 0) throw RuntimeError(kErrorShortRead, site);
+    return static_cast<uint64_t>(lump.size);
+}
+
 std::vector<uint8_t> readLump(WadFile& file, const DirectoryEntry& lump) {
-    // A negative size claims more than any file holds.
-    if (lump.size < 0) throw RuntimeError(kErrorShortRead, Site::WadResourceData);
-    return readBytes(file, lump.filePos, static_cast<uint64_t>(lump.size), Site::WadResourceData);
+    return readBytes(file, lump.filePos, lumpLength(lump, Site::WadResourceData), Site::WadResourceData);
+}
+
+void sortMaps(std::vector<std::string>& maps) {
+    std::sort(maps.begin(), maps.end());
+    maps.erase(std::unique(maps.begin(), maps.end()), maps.end());
 }
 
 // Whether a PK3 entry at the root is a resource of its own: its name
@@ -62,42 +74,55 @@ std::optional<ResourceKind> ownResourceKind(const Archive& archive, const zip::E
     return rootEntryKind(policyName(archive, entry));
 }
 
-// The lumps found in a root WAD's bytes, their entry set.
-void findInRootWad(WadFile& file, const Archive& archive, const zip::Entry& entry, std::vector<Resource>& found) {
+// The lumps and maps found in a root WAD's bytes, the lumps' entry set.
+void findInRootWad(WadFile& file, const Archive& archive, const zip::Entry& entry, DirectoryFinds& finds) {
     zip::EntryFile input(file, entry, archive.used.dataOffset(file, entry, archive.fileSize));
     if (!input.intact()) return;
     const std::optional<WadHeader> header = readEmbeddedHeader(input.file(), input.length());
     if (!header) return;
-    for (Resource& resource : findWadResources(input.file(), *header)) {
+    DirectoryFinds inner = findWadResources(input.file(), *header);
+    for (Resource& resource : inner.resources) {
         resource.entry = entry;
-        found.push_back(std::move(resource));
+        finds.resources.push_back(std::move(resource));
     }
+    finds.maps.insert(finds.maps.end(), std::make_move_iterator(inner.maps.begin()),
+                      std::make_move_iterator(inner.maps.end()));
 }
 
 }  // namespace
 
-std::vector<Resource> findWadResources(WadFile& file, const WadHeader& header) {
-    std::vector<Resource> found;
+DirectoryFinds findWadResources(WadFile& file, const WadHeader& header) {
+    DirectoryFinds finds;
     DirectoryStream stream(file, header);
+    EntryBefore before;
     uint32_t first = 0;  // the index of the view's first lump
     try {
         while (stream.left() > 0) {
             const DirectoryView view = stream.view();
             for (size_t k = 0; k < view.count; ++k) {
-                if (!kFirstLetters[view.name(k)[0]]) continue;
+                const uint8_t* entryName = view.name(k);
+                if (isMapMarker(entryName)) {
+                    finds.maps.push_back(markerName(entryName));
+                } else if (opensNamedMap(nameWord(entryName))) {
+                    const uint8_t* previous = before.of(view, k);
+                    if (previous != nullptr && isNamedMarker(previous)) finds.maps.push_back(markerName(previous));
+                }
+                if (!kFirstLetters[entryName[0]]) continue;
                 const DirectoryEntry lump = decodeDirectoryEntry(view.entry(k));
                 const std::string name = mapNameOf(lump.name);
                 if (const std::optional<ResourceKind> kind = kindOf(name))
-                    found.push_back(Resource{*kind, name, std::nullopt, lump,
-                                             static_cast<int32_t>(first + static_cast<uint32_t>(k))});
+                    finds.resources.push_back(Resource{*kind, name, std::nullopt, lump,
+                                                       static_cast<int32_t>(first + static_cast<uint32_t>(k))});
             }
+            if (view.count > 0) before.keep(view.name(view.count - 1));
             stream.skip(view.count);
             first += static_cast<uint32_t>(view.count);
         }
     } catch (const RuntimeError& error) {
         if (!error.shortRead()) throw;
     }
-    return found;
+    sortMaps(finds.maps);
+    return finds;
 }
 
 bool resourcePassReads(const Archive& archive, const zip::Entry& entry) {
@@ -105,21 +130,25 @@ bool resourcePassReads(const Archive& archive, const zip::Entry& entry) {
     return (role == EntryRole::RootWad || ownResourceKind(archive, entry, role)) && unreadableReason(entry).empty();
 }
 
-std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive) {
-    std::vector<Resource> found;
+DirectoryFinds findArchiveResources(WadFile& file, const Archive& archive) {
+    DirectoryFinds finds;
     zip::CentralDirectoryReader entries(file, archive.directory, archive.fileSize);
     zip::Entry entry;
     try {
         while (entries.next(entry)) {
             const EntryRole role = entryRole(archive, entry);
+            if (role == EntryRole::Map) {
+                finds.maps.push_back(entryMapName(entry.storedName));
+                continue;
+            }
             const std::optional<ResourceKind> kind = ownResourceKind(archive, entry, role);
             if ((role != EntryRole::RootWad && !kind) || !unreadableReason(entry).empty()) continue;
             if (kind) {
-                found.push_back(Resource{*kind, entry.storedName, entry, std::nullopt, 0});
+                finds.resources.push_back(Resource{*kind, entry.storedName, entry, std::nullopt, 0});
                 continue;
             }
             try {
-                findInRootWad(file, archive, entry, found);
+                findInRootWad(file, archive, entry, finds);
             } catch (const RuntimeError& error) {
                 if (!error.shortRead()) throw;
             }
@@ -128,7 +157,8 @@ std::vector<Resource> findArchiveResources(WadFile& file, const Archive& archive
         // A damaged central directory ends the pass.
         if (!error.shortRead()) throw;
     }
-    return found;
+    sortMaps(finds.maps);
+    return finds;
 }
 
 std::optional<std::vector<uint8_t>> Resources::read(const Resource& resource) const {
@@ -139,6 +169,23 @@ std::optional<std::vector<uint8_t>> Resources::read(const Resource& resource) co
     if (!input.intact() || input.crc() != entry.crc) return std::nullopt;
     if (resource.lump) return readLump(input.file(), *resource.lump);
     return readBytes(input.file(), 0, input.length(), zip::kEntryData);
+}
+
+bool Resources::readPieces(const Resource& resource, Site lumpSite, const Piece& piece) const {
+    const auto visit = [&piece](const uint8_t* part, size_t count) { piece(std::span<const uint8_t>(part, count)); };
+    if (!resource.entry) {
+        forEachPiece(file_, resource.lump->filePos, lumpLength(*resource.lump, lumpSite), lumpSite, visit);
+        return true;
+    }
+    const zip::Entry& entry = *resource.entry;
+    const uint64_t data = used_ ? used_->dataOffset(file_, entry, fileSize_) : zip::dataOffset(file_, entry, fileSize_);
+    zip::EntryFile input(file_, entry, data);
+    if (!input.intact() || input.crc() != entry.crc) return false;
+    if (resource.lump)
+        forEachPiece(input.file(), resource.lump->filePos, lumpLength(*resource.lump, lumpSite), lumpSite, visit);
+    else
+        forEachPiece(input.file(), 0, input.length(), zip::kEntryData, visit);
+    return true;
 }
 
 }  // namespace wad

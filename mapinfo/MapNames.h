@@ -5,8 +5,16 @@
 // and the DEHACKED patches ([STRINGS] and [PARS]), the file's own and then
 // those from outside it (korva's /X).  The first source that names a map
 // gives its name; its par time comes, on its own, from the first source
-// that gives one.  Every source is text written by hand: what cannot be
-// read is skipped, never a failure.
+// that gives one.  Within a kind, every lump is read in directory order
+// and a later definition overrides an earlier one's name and par one by
+// one.  Every source is text written by hand: what cannot be read is
+// skipped, never a failure.
+//
+// The LANGUAGE lumps answer a lookup from their [enu] sections before
+// their [default] ones, whatever the order; among sections of one rank
+// the last definition wins.  A lookup that none answers names nothing, so
+// that a source of lower precedence may name the map.  The readers of each
+// dialect are in mapinfo/Readers.h and mapinfo/DehackedStrings.h.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +35,11 @@ namespace wad {
 struct MapTitle {
     std::optional<std::string> name;
     std::optional<int32_t> par;  // seconds
+    // The sources that gave this map its name or par: indexes into
+    // MapNames::sources, ascending (a document of one map lists these).
+    std::vector<size_t> sources;
+
+    bool operator==(const MapTitle&) const = default;
 };
 
 // A source as the documents name it: a lump ("MAPINFO", its directory
@@ -38,14 +51,19 @@ struct NameSource {
     std::string name;
     int32_t index = 0;
     std::string entry;
+
+    bool operator==(const NameSource&) const = default;
 };
 
 struct MapNames {
     // By the map's lump name, as the walk names it; only maps the file
     // holds, and only those some source names or gives a par.
     std::map<std::string, MapTitle, std::less<>> maps;
-    // The sources that gave a map its name or par, in the order they were
-    // read.
+    // The sources that gave a map its name or par, in reading order: by
+    // kind in order of precedence (UMAPINFO, ZMAPINFO, MAPINFO, EMAPINFO,
+    // DEHACKED, the outside patches), each kind in directory order; a
+    // LANGUAGE lump that answered a lookup comes right after the first
+    // MAPINFO or ZMAPINFO whose lookup it answered.
     std::vector<NameSource> sources;
 
     const MapTitle* find(std::string_view map) const {

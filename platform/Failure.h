@@ -22,6 +22,7 @@ enum class Site : uint32_t {
     WadDirectoryEntry = 0x0001'0005,
     WadClose = 0x0001'0006,
     WadResourceData = 0x0001'0007,  // a resource lump found by name, read whole
+    WadNameSource = 0x0001'0008,    // a lump that names maps (MAPINFO, DEHACKED...), read in pieces
     // 0002: text output
     ConsoleWrite = 0x0002'0001,
     ReportCreate = 0x0002'0002,

@@ -1,0 +1,54 @@
+#include "mapinfo/NamesKept.h"
+
+#include <algorithm>
+
+#include "mapinfo/NameText.h"
+
+namespace wad::names {
+
+NamesKept::NamesKept(const std::vector<std::string>& maps) {
+    held_.reserve(maps.size());
+    for (const std::string& map : maps) held_.emplace_back(upperName(map), map);
+    std::sort(held_.begin(), held_.end());
+}
+
+std::pair<NamesKept::Held::const_iterator, NamesKept::Held::const_iterator> NamesKept::range(
+    std::string_view map) const {
+    const std::string upper = upperName(map);
+    const auto from = std::lower_bound(held_.begin(), held_.end(), upper,
+                                       [](const auto& entry, const std::string& key) { return entry.first < key; });
+    auto to = from;
+    while (to != held_.end() && to->first == upper) ++to;
+    return {from, to};
+}
+
+bool NamesKept::holds(std::string_view map) const {
+    const auto [from, to] = range(map);
+    return from != to;
+}
+
+void NamesKept::give(Slot slot, std::string_view map, const GivenName& name) {
+    forEachHeld(map, [&](const std::string& walkName) { kept_[walkName].names[static_cast<size_t>(slot)] = name; });
+}
+
+void NamesKept::name(Slot slot, std::string_view map, std::string_view text) {
+    if (!holds(map)) return;
+    give(slot, map, GivenName{cutName(text), false, false, source_});
+}
+
+void NamesKept::nameOf(Slot slot, const std::string& walkName, std::string_view text) {
+    kept_[walkName].names[static_cast<size_t>(slot)] = GivenName{cutName(text), false, false, source_};
+}
+
+void NamesKept::lookup(Slot slot, std::string_view map, std::string_view key, bool overlong) {
+    if (!holds(map)) return;
+    give(slot, map, GivenName{upperName(key), true, overlong, source_});
+}
+
+void NamesKept::par(Slot slot, std::string_view map, int32_t seconds) {
+    forEachHeld(map, [&](const std::string& walkName) {
+        kept_[walkName].pars[static_cast<size_t>(slot)] = GivenPar{seconds, source_};
+    });
+}
+
+}  // namespace wad::names
