@@ -60,8 +60,10 @@ PY
 
 fail=0
 # The lines of a map's analysis in a program's output, from its heading to
-# the next map line, with the heading dropped.
-section() { awk -v h="$2" 'index($0, h) == 1 { on = 1; next } on && /^(Found map: |Skipped |The data of |Analyzing things |Finding secrets )/ { on = 0 } on' "$1"; }
+# the next map line, with the heading and the name's lines dropped.
+section() { awk -v h="$2" 'index($0, h) == 1 { on = 1; next } on && /^(Found map: |Skipped |The data of |Analyzing things |Finding secrets )/ { on = 0 } on && !/^(Map name|Par time): /' "$1"; }
+# The name's line of a map, as the PK3's MAPINFO.txt gives it.
+named() { awk -v h="$2" 'index($0, h) == 1 { getline; print; exit }' "$1"; }
 check() {
     local label=$1 pk3=$2 map=$3 entry=$4 wad=$5 rule=$6
     "$build/korva" "$pk3" /D5 /T "/C$rule" | tr -d '\r' > pk3.txt
@@ -70,6 +72,9 @@ check() {
     local wadname; wadname=$(basename "$wad" .wad | tr a-z A-Z)
     if [ -z "$(section pk3.txt "Analyzing things for $map of $name.PK3 ($entry)...")" ]; then
         echo "$label: korva shows no $map"; fail=1
+    fi
+    if [ "$map" = MAP01 ] && [ "$(named pk3.txt "Analyzing things for $map of $name.PK3 ($entry)...")" != "Map name: Entryway" ]; then
+        echo "$label: korva does not name $map"; fail=1
     fi
     if ! cmp -s <(section pk3.txt "Analyzing things for $map of $name.PK3 ($entry)...") \
                 <(section wad.txt "Analyzing things for MAP01 of $wadname.WAD...") &&
@@ -84,6 +89,9 @@ check() {
        ! cmp -s <(section pk3.txt "Finding secrets for $map of $pk3 ($entry)...") \
                 <(section wad.txt "Finding secrets for $map of $wad..."); then
         echo "$label: talmorix's $map differs from $wad"; fail=1
+    fi
+    if [ "$map" = MAP01 ] && [ "$(named pk3.txt "Finding secrets for $map of $pk3 ($entry)...")" != "Map name: Entryway" ]; then
+        echo "$label: talmorix does not name $map"; fail=1
     fi
 }
 for pk3 in stored.pk3 deflated.pk3 zip64.pk3 python.pk3 sevenzip.pk3; do
