@@ -4,6 +4,14 @@
 
 namespace wad {
 
+std::vector<NameSource> documentSources(const MapNames& names, std::string_view chosenMap) {
+    if (chosenMap.empty()) return names.sources;
+    std::vector<NameSource> sources;
+    if (const MapTitle* title = names.find(chosenMap))
+        for (const size_t source : title->sources) sources.push_back(names.sources.at(source));
+    return sources;
+}
+
 std::string parText(int32_t seconds) {
     // In 64 bits, so that the most negative number has a magnitude.
     const int64_t value = seconds;

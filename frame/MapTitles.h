@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/JsonWriter.h"
 #include "frame/ReportOutput.h"
@@ -17,6 +18,10 @@ namespace wad {
 
 // A map's title as a document keeps it, for a map it holds: none as empty.
 inline MapTitle titleCopy(const MapTitle* title) { return title != nullptr ? *title : MapTitle{}; }
+
+// The sources that a document lists: those of every map, or with a map
+// chosen (korva's /M) those that gave that map its name or par.
+std::vector<NameSource> documentSources(const MapNames& names, std::string_view chosenMap);
 
 // "0:30", "12:05": the minutes unpadded, the seconds in two digits.
 std::string parText(int32_t seconds);

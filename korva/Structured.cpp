@@ -112,7 +112,9 @@ public:
     void patchesApplied(std::span<const AppliedPatch> patches) override {
         patches_.assign(patches.begin(), patches.end());
     }
-    void namesRead(const wad::RunFile&, const wad::MapNames& names) override { nameSources_ = names.sources; }
+    void namesRead(const wad::RunFile&, const wad::MapNames& names) override {
+        nameSources_ = wad::documentSources(names, settings_.mapFilter);
+    }
 
     void endFile(const wad::RunFile& file) override {
         start(file);

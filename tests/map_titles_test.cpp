@@ -230,6 +230,18 @@ TEST(MapTitles, TheSlashXFileIsReadOnceForPatchesAndNames) {
     }
 }
 
+// With /M the document lists the sources of the chosen map alone.
+TEST(MapTitles, TheChosenMapsSourcesAlone) {
+    const ordered doc = ordered::parse(runWith(korva::runKorva, namedPk3(), {"/Ojson", "/Xn.deh", "/Mmap02"}).out);
+    EXPECT_EQ(doc["nameSources"],
+              ordered::parse(R"([{"source":"lump","name":"DEHACKED","index":0,"entry":"all.wad"}])"));
+    const ordered outside = ordered::parse(runWith(korva::runKorva, namedPk3(), {"/Ojson", "/Xn.deh", "/Mmap03"}).out);
+    EXPECT_EQ(outside["nameSources"], ordered::parse(R"([{"source":"file","name":"N.DEH"}])"));
+    // A map that no source names lists none.
+    const ordered none = ordered::parse(korvaRun(namedWad(), {"/Ojson", "/Mmap04"}).out);
+    EXPECT_EQ(none["nameSources"], ordered::array());
+}
+
 // /X alone applies no patch: the /X file is no source either.
 TEST(MapTitles, SlashXAloneAddsNoSource) {
     const ordered doc = ordered::parse(runWith(korva::runKorva, namedPk3(), {"/Ojson", "/X"}).out);
