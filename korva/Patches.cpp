@@ -76,18 +76,14 @@ FileSources readFileSources(const wad::Resources& resources, const std::optional
         sources.names = wad::readMapNames(resources);
         return sources;
     }
-    // The names' reader streams the /X file after the file's own patches,
-    // and the thing table takes each piece as it goes by.
-    bool streamed = false;
+    // The names' reader streams the /X file (as it streams every outside
+    // patch) after the file's own sources, and the thing table takes each
+    // piece as it goes by.
     const wad::OutsidePatch outside{{AppliedPatch::Kind::File, patchDisplayName(*patchFile), 0, {}},
                                     [&](const std::function<void(std::span<const uint8_t>)>& piece) {
                                         readPatchFile(fileSystem, *patchFile, things, piece);
-                                        streamed = true;
                                     }};
     sources.names = wad::readMapNames(resources, std::span<const wad::OutsidePatch>(&outside, 1));
-    // A reader that finds no map to name may pass the file over; the
-    // thing table needs it all the same.
-    if (!streamed) readPatchFile(fileSystem, *patchFile, things, [](std::span<const uint8_t>) {});
     sources.patches.push_back(outside.source);
     return sources;
 }
