@@ -230,6 +230,46 @@ TEST(MapTitles, TheSlashXFileIsReadOnceForPatchesAndNames) {
     }
 }
 
+// Each dialect names a map of its own: the sources in reading order (by
+// precedence, UMAPINFO first), each lump by its directory index.
+TEST(MapTitles, TheSourcesInReadingOrder) {
+    WadBuilder b;
+    b.lump("DEHACKED", textLump("[STRINGS]\nHUSTR_3 = Third\n"));
+    b.lump("MAPINFO", textLump("map MAP02 \"Second\"\n{\n    par = 40\n}\n"));
+    b.lump("UMAPINFO", textLump("MAP MAP01 { levelname = \"Entryway\" partime = 20 }\n"));
+    for (const char* map : {"MAP01", "MAP02", "MAP03"}) addMap(b, map);
+    const ordered doc = ordered::parse(korvaRun(b.build(), {"/Ojson"}).out);
+    EXPECT_EQ(doc["nameSources"], ordered::parse(R"([{"source":"lump","name":"UMAPINFO","index":2},
+        {"source":"lump","name":"MAPINFO","index":1},{"source":"lump","name":"DEHACKED","index":0}])"));
+    const ordered& maps = doc["maps"];
+    ASSERT_EQ(maps.size(), 3u);
+    EXPECT_EQ(maps[0]["title"], "MAP01: Entryway");
+    EXPECT_EQ(maps[0]["par"], 20);
+    EXPECT_EQ(maps[1]["title"], "Second");
+    EXPECT_EQ(maps[1]["par"], 40);
+    EXPECT_EQ(maps[2]["title"], "Third");
+    const ProgramRun text = korvaRun(b.build(), {"/T"});
+    EXPECT_EQ(headOf(text, "Analyzing things for MAP01 of R.WAD..."),
+              (std::vector<std::string>{"Analyzing things for MAP01 of R.WAD...", "Map name: MAP01: Entryway",
+                                        "Par time: 0:20"}));
+}
+
+// A PK3's root entries are sources by their names.
+TEST(MapTitles, APk3sUmapinfoEntry) {
+    WadBuilder maps;
+    addMap(maps, "MAP01");
+    const Bytes pk3 = ZipBuilder()
+                          .entry("umapinfo.txt", textLump("map map01 { levelname = \"Entryway\" label = clear }\n"))
+                          .entry("maps.wad", maps.build())
+                          .build();
+    const ordered doc = ordered::parse(run(korva::runKorva, "m.pk3", pk3, {"/Ojson"}).out);
+    EXPECT_EQ(doc["nameSources"], ordered::parse(R"([{"source":"entry","name":"umapinfo.txt"}])"));
+    EXPECT_EQ(doc["maps"][0]["title"], "Entryway");
+    const ordered secrets = ordered::parse(run(talmorix::runTalmorix, "m.pk3", pk3, {"/Ojson"}).out);
+    EXPECT_EQ(secrets["nameSources"], doc["nameSources"]);
+    EXPECT_EQ(secrets["maps"][0]["title"], "Entryway");
+}
+
 // With /M the document lists the sources of the chosen map alone.
 TEST(MapTitles, TheChosenMapsSourcesAlone) {
     const ordered doc = ordered::parse(runWith(korva::runKorva, namedPk3(), {"/Ojson", "/Xn.deh", "/Mmap02"}).out);
