@@ -1,9 +1,14 @@
-// Micro-benchmarks of the tally loop and the ratio text, for regressions.
+// Micro-benchmarks of the tally loop, the ratio text and the readers of
+// map names, for regressions.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "korva/Report.h"
 #include "korva/Tally.h"
 #include "testkit/MemoryFileSystem.h"
+#include "testkit/NamesPieces.h"
 #include "testkit/WadBuilder.h"
 
 namespace {
@@ -42,6 +47,31 @@ void formatRatioBenchmark(benchmark::State& state) {
     }
 }
 BENCHMARK(formatRatioBenchmark);
+
+// A map-name reader over 80,000 definitions (about 8 MB) of maps the file
+// mostly lacks, in pieces of 64 KiB; the yardstick is a pass that counts
+// the line ends of the same bytes.
+void mapNamesBenchmark(benchmark::State& state) {
+    const auto dialect = static_cast<wadtest::Dialect>(state.range(0));
+    std::string text = dialect == wadtest::Dialect::Dehacked   ? "[STRINGS]\n"
+                       : dialect == wadtest::Dialect::Language ? "[enu]\n"
+                                                               : "";
+    wadtest::appendDefinitions(dialect, 0, 80000, text);
+    std::vector<std::string> maps;
+    for (int i = 1; i <= 32; ++i) maps.push_back(i < 10 ? "MAP0" + std::to_string(i) : "MAP" + std::to_string(i));
+    const size_t pieces[] = {65536};
+    for (auto _ : state) benchmark::DoNotOptimize(wadtest::readDialect(dialect, text, maps, pieces, {"KEY1"}));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(mapNamesBenchmark)->DenseRange(0, 5);
+
+void lineEndsBenchmark(benchmark::State& state) {
+    std::string text;
+    wadtest::appendDefinitions(wadtest::Dialect::Zmapinfo, 0, 80000, text);
+    for (auto _ : state) benchmark::DoNotOptimize(std::count(text.begin(), text.end(), '\n'));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(lineEndsBenchmark);
 
 }  // namespace
 

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         WadBuilder().marker("MAP01").lump("TEXTMAP", wadtest::textLump(kTextmaps[0])).lump("ENDMAP").build(),
     };
     const std::filesystem::path folder = argv[2];
-    for (const char* fuzzer : {"korva", "talmorix", "switches", "udmf", "pk3", "dehacked"})
+    for (const char* fuzzer : {"korva", "talmorix", "switches", "udmf", "pk3", "dehacked", "mapnames"})
         std::filesystem::create_directories(folder / fuzzer);
     for (size_t i = 0; i < std::size(kTextmaps); ++i) {
         const std::string text = kTextmaps[i];
@@ -99,5 +99,21 @@ int main(int argc, char** argv) {
         for (const uint8_t prefix : {0, 1, 2, 20})
             writeSeed(folder / "dehacked" / ("seed" + std::to_string(i) + "_" + std::to_string(prefix)), {prefix},
                       Bytes(patches[i].begin(), patches[i].end()));
+    // The map-name sources, one of each dialect, behind the byte that
+    // picks the dialect and three that size the pieces.
+    const std::vector<std::string> nameSources = {
+        "// c\nMAP MAP01 { levelname = \"Entry\\\"way\" label = clear partime = 30 }\nMAP E1M1 { label = \"L\" "
+        "levelname = Hangar",
+        "map MAP01 \"A\" { par = 5 }\ncluster 5 { exittext = \"}\" }\nmap MAP02 lookup \"K\"\nmap 3 \"$A\"\n"
+        "map START \"S\"\npar 9\ndefaultmap\npar 1\n/* open",
+        "map 1 \"WINNOWING HALL\"\nmap MAP02 \"Old\"\npar 45\n",
+        "# c\n[MAP01]\r\nlevelname =  Entry way  \r\npartime=30\n[MAP02]\nlevelname = \"q \" x\n// c",
+        "Text 3 4\nabcdefg[STRINGS]\nHUSTR_1 = a \\\n  b\\\\\n# c\n c  \nPHUSTR_2 = P\n[PARS]\npar 1 1 30\npar 2 "
+        "0x10 # c\n",
+        "[enu default]\n// c\nK = \"a\" \"b\";\n/* c */ A = \"c\"\nHUSTR_1 = \"d\";\n[fr]\nK = \"e\";"};
+    for (size_t i = 0; i < nameSources.size(); ++i)
+        writeSeed(folder / "mapnames" / ("seed" + std::to_string(i)),
+                  {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 9), static_cast<uint8_t>(i), 200},
+                  Bytes(nameSources[i].begin(), nameSources[i].end()));
     return 0;
 }

@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 rm -rf "$build/seeds"
 "$build/make_seeds" "$root/samples/sample.wad" "$build/seeds"
-for f in korva talmorix switches udmf pk3 dehacked; do
+for f in korva talmorix switches udmf pk3 dehacked mapnames; do
     mkdir -p "$build/corpus/$f" "$build/findings/$f"
     log="$build/fuzz_$f.log"
     if ! "$build/fuzz_$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

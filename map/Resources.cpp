@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "container/WadDirectory.h"
@@ -18,14 +20,16 @@ namespace {
 constexpr std::array<std::string_view, 7> kResourceNames = {"dehacked", "mapinfo",  "zmapinfo", "umapinfo",
                                                             "emapinfo", "language", "gameinfo"};
 
-// The first letters of the names, either case: most entries are passed over
-// by their first byte.
+// The first letters of the names, either case, and of the markers (E, M)
+// and THINGS and TEXTMAP: most entries are passed over by their first
+// byte.
 const std::array<bool, 256> kFirstLetters = [] {
     std::array<bool, 256> letters{};
     for (const std::string_view name : kResourceNames) {
         letters[static_cast<uint8_t>(name[0])] = true;
         letters[static_cast<uint8_t>(asciiUpper(name[0]))] = true;
     }
+    letters['T'] = true;
     return letters;
 }();
 
@@ -95,19 +99,22 @@ DirectoryFinds findWadResources(WadFile& file, const WadHeader& header) {
     DirectoryFinds finds;
     DirectoryStream stream(file, header);
     EntryBefore before;
+    // The markers' names as words, each once: a WAD may repeat them.
+    std::unordered_set<uint64_t> markers;
     uint32_t first = 0;  // the index of the view's first lump
     try {
         while (stream.left() > 0) {
             const DirectoryView view = stream.view();
             for (size_t k = 0; k < view.count; ++k) {
                 const uint8_t* entryName = view.name(k);
+                if (!kFirstLetters[entryName[0]]) continue;
                 if (isMapMarker(entryName)) {
-                    finds.maps.push_back(markerName(entryName));
+                    markers.insert(nameWord(entryName));
                 } else if (opensNamedMap(nameWord(entryName))) {
                     const uint8_t* previous = before.of(view, k);
-                    if (previous != nullptr && isNamedMarker(previous)) finds.maps.push_back(markerName(previous));
+                    if (previous != nullptr && isNamedMarker(previous)) markers.insert(nameWord(previous));
+                    continue;
                 }
-                if (!kFirstLetters[entryName[0]]) continue;
                 const DirectoryEntry lump = decodeDirectoryEntry(view.entry(k));
                 const std::string name = mapNameOf(lump.name);
                 if (const std::optional<ResourceKind> kind = kindOf(name))
@@ -120,6 +127,11 @@ DirectoryFinds findWadResources(WadFile& file, const WadHeader& header) {
         }
     } catch (const RuntimeError& error) {
         if (!error.shortRead()) throw;
+    }
+    for (const uint64_t word : markers) {
+        LumpName name;
+        std::memcpy(name.data(), &word, name.size());
+        finds.maps.push_back(mapNameOf(name));
     }
     sortMaps(finds.maps);
     return finds;

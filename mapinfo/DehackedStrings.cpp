@@ -109,22 +109,59 @@ bool startsLower(std::string_view text, std::string_view lowerPrefix) {
 }  // namespace
 
 void DehackedStrings::read(std::span<const uint8_t> bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
+    const char* at = reinterpret_cast<const char*>(bytes.data());
+    const char* const end = at + bytes.size();
+    while (at < end) {
         if (textLeft_ > 0) {
-            const size_t passed = static_cast<size_t>(std::min<uint64_t>(textLeft_, bytes.size() - at));
+            const auto passed = static_cast<size_t>(std::min<uint64_t>(textLeft_, static_cast<size_t>(end - at)));
             textLeft_ -= passed;
             at += passed;
             continue;
         }
-        if (mode_ == Mode::Skip) {
-            // A comment or a line read past: straight to its end.
-            const auto* start = bytes.data() + at;
-            const auto* end = std::find(start, bytes.data() + bytes.size(), '\n');
-            at += static_cast<size_t>(end - start);
-            if (at == bytes.size()) break;
+        const char* lineEnd = nullptr;
+        switch (mode_) {
+            case Mode::Skip:
+                // A comment or a line read past: straight to its end.
+                at = std::find(at, end, '\n');
+                break;
+            case Mode::Head: {
+                // The bytes up to the line end, or to the `=` of a string.
+                const char* stop = section_ == Section::Strings
+                                       ? std::find_if(at, end, [](char c) { return c == '\n' || c == '='; })
+                                       : std::find(at, end, '\n');
+                const size_t room = kHeadBytes - head_.size();
+                if (static_cast<size_t>(stop - at) > room) {
+                    mode_ = Mode::Skip;
+                    continue;
+                }
+                head_.append(at, stop);
+                at = stop;
+                break;
+            }
+            case Mode::Value:
+                if (!started_) break;
+                if (keep_) {
+                    // A run of the value's own bytes, up to a blank or a `\`.
+                    const char* stop = std::find_if(at, end, [](char c) { return isBlank(c) || c == '\\'; });
+                    if (stop == at) break;
+                    value(*at);
+                    value_.add(std::string_view(at + 1, static_cast<size_t>(stop - at - 1)));
+                    at = stop;
+                    continue;
+                }
+                // A value not kept: only whether its line ends in `\` matters.
+                lineEnd = std::find(at, end, '\n');
+                for (const char* last = lineEnd; last > at;) {
+                    const char c = *--last;
+                    if (isBlank(c)) continue;
+                    held_ = c == '\\';
+                    break;
+                }
+                at = lineEnd;
+                break;
+            case Mode::LineStart: break;
         }
-        step(static_cast<char>(bytes[at++]));
+        if (at < end) step(*at++);
     }
 }
 

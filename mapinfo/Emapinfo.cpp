@@ -12,9 +12,17 @@ void EmapinfoReader::read(std::span<const uint8_t> bytes) {
         if (mode_ == Mode::Skip || mode_ == Mode::AfterQuote) {
             // A comment, a line read past, or what follows a quoted value.
             at = std::find(at, end, '\n');
-            if (at == end) break;
+        } else if (mode_ == Mode::Head && head_ != "/") {
+            // The bytes up to the line end or the `=`.
+            const char* stop = std::find_if(at, end, [](char c) { return c == '\n' || c == '='; });
+            if (static_cast<size_t>(stop - at) > kHeadBytes - head_.size()) {
+                mode_ = Mode::Skip;
+                continue;
+            }
+            head_.append(at, stop);
+            at = stop;
         }
-        step(*at++);
+        if (at < end) step(*at++);
     }
 }
 
@@ -38,7 +46,7 @@ void EmapinfoReader::step(char c) {
             } else if (c == '=' && map_ && head_.front() != '[') {
                 const std::string_view key = trimmed(head_);
                 const bool levelname = sameLowerName(key, "levelname");
-                if (levelname || sameLowerName(key, "partime")) {
+                if (held_ && (levelname || sameLowerName(key, "partime"))) {
                     key_ = levelname ? Key::Levelname : Key::Partime;
                     mode_ = Mode::Value;
                     value_.clear();
@@ -86,6 +94,7 @@ void EmapinfoReader::headLine() {
     if (line.empty() || line.front() != '[') return;
     const size_t close = line.find(']');
     map_ = std::string(trimmed(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+    held_ = kept_.holds(*map_);
 }
 
 void EmapinfoReader::commit() {

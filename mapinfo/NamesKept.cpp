@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mapinfo/NameText.h"
+#include "platform/Ascii.h"
 
 namespace wad::names {
 
@@ -12,13 +13,28 @@ NamesKept::NamesKept(const std::vector<std::string>& maps) {
     std::sort(held_.begin(), held_.end());
 }
 
+namespace {
+
+// a (upper-cased) against b in any case, without making b's upper case.
+int compareUpper(std::string_view a, std::string_view b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<uint8_t>(a[i]);
+        const auto y = static_cast<uint8_t>(asciiUpper(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
 std::pair<NamesKept::Held::const_iterator, NamesKept::Held::const_iterator> NamesKept::range(
     std::string_view map) const {
-    const std::string upper = upperName(map);
-    const auto from = std::lower_bound(held_.begin(), held_.end(), upper,
-                                       [](const auto& entry, const std::string& key) { return entry.first < key; });
+    const auto from = std::lower_bound(held_.begin(), held_.end(), map, [](const auto& entry, std::string_view key) {
+        return compareUpper(entry.first, key) < 0;
+    });
     auto to = from;
-    while (to != held_.end() && to->first == upper) ++to;
+    while (to != held_.end() && compareUpper(to->first, map) == 0) ++to;
     return {from, to};
 }
 

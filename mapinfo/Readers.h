@@ -112,6 +112,7 @@ private:
     Mode mode_ = Mode::LineStart;
     std::string head_;
     std::optional<std::string> map_;
+    bool held_ = false;  // the file holds the section's map
     Key key_ = Key::Levelname;
     KeptText value_;
     KeptText pending_;

@@ -1,30 +1,26 @@
 #include "mapinfo/Tokens.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace wad::names {
 
 namespace {
 
-bool isPunct(char c) {
-    switch (c) {
-        case '{':
-        case '}':
-        case '=':
-        case ';':
-        case ',':
-        case '[':
-        case ']':
-        case '(':
-        case ')': return true;
-        default: return false;
-    }
-}
+// What each byte is to the lexing.
+enum class ByteClass : uint8_t { WordByte, Space, Quote, Punct, Slash };
 
-bool isSpace(char c) { return static_cast<uint8_t>(c) <= 0x20; }
+constexpr std::array<ByteClass, 256> kClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (size_t c = 0; c <= 0x20; ++c) classes[c] = ByteClass::Space;
+    for (const char c : std::string_view("{}=;,[]()")) classes[static_cast<uint8_t>(c)] = ByteClass::Punct;
+    classes['"'] = ByteClass::Quote;
+    classes['/'] = ByteClass::Slash;
+    return classes;
+}();
 
-// Whether a byte ends a word (the slash is looked at apart).
-bool endsWord(char c) { return isSpace(c) || c == '"' || isPunct(c) || c == '/'; }
+ByteClass classOf(char c) { return kClasses[static_cast<uint8_t>(c)]; }
 
 }  // namespace
 
@@ -45,16 +41,15 @@ void Tokenizer::punct(char c) {
 }
 
 void Tokenizer::normal(char c) {
-    if (isSpace(c)) return;
-    if (c == '"') {
-        state_ = State::String;
-    } else if (c == '/') {
-        state_ = State::Slash;
-    } else if (isPunct(c)) {
-        punct(c);
-    } else {
-        state_ = State::Word;
-        text_.add(c);
+    switch (classOf(c)) {
+        case ByteClass::Space: return;
+        case ByteClass::Quote: state_ = State::String; return;
+        case ByteClass::Slash: state_ = State::Slash; return;
+        case ByteClass::Punct: punct(c); return;
+        case ByteClass::WordByte:
+            state_ = State::Word;
+            text_.add(c);
+            return;
     }
 }
 
@@ -63,9 +58,12 @@ void Tokenizer::read(std::span<const uint8_t> bytes) {
     const char* const end = at + bytes.size();
     while (at < end) {
         switch (state_) {
-            case State::Normal: normal(*at++); break;
+            case State::Normal:
+                while (at < end && classOf(*at) == ByteClass::Space) ++at;
+                if (at < end) normal(*at++);
+                break;
             case State::Word: {
-                const char* stop = std::find_if(at, end, endsWord);
+                const char* stop = std::find_if(at, end, [](char c) { return classOf(c) != ByteClass::WordByte; });
                 text_.add(std::string_view(at, static_cast<size_t>(stop - at)));
                 at = stop;
                 if (at == end) break;

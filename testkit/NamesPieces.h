@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <span>
 #include <string>
@@ -88,6 +89,51 @@ inline std::string readDialect(Dialect dialect, std::string_view text, const std
         }
     }
     return keptText(kept);
+}
+
+// Definitions of the maps first to first + count - 1 in the dialect,
+// about 100 bytes each: M0000000 and the like, and every 1,000th one of
+// MAP01 to MAP32 (a LANGUAGE text: strings KEY0 to KEY4999).
+inline void appendDefinitions(Dialect dialect, size_t first, size_t count, std::string& text) {
+    char line[160];
+    for (size_t map = first; map < first + count; ++map) {
+        const unsigned shown = map % 1000 == 0 ? static_cast<unsigned>(map / 1000 % 32 + 1) : 0;
+        char name[16];
+        std::snprintf(name, sizeof name, shown ? "MAP%02u" : "M%07u", shown ? shown : static_cast<unsigned>(map));
+        int length = 0;
+        switch (dialect) {
+            case Dialect::Umapinfo:
+                length =
+                    std::snprintf(line, sizeof line,
+                                  "MAP %s { levelname = \"The map number %zu\" partime = %zu } // padding padding\n",
+                                  name, map, map % 600);
+                break;
+            case Dialect::Zmapinfo:
+            case Dialect::Mapinfo:
+                length =
+                    std::snprintf(line, sizeof line,
+                                  "map %s \"The map number %zu\" { par = %zu music = \"D_RUNNIN\" } // padding pad\n",
+                                  name, map, map % 600);
+                break;
+            case Dialect::Emapinfo:
+                length =
+                    std::snprintf(line, sizeof line,
+                                  "[%s]\nlevelname = The map number %zu\npartime = %zu\n# padding padding padding\n",
+                                  name, map, map % 600);
+                break;
+            case Dialect::Dehacked:
+                length = std::snprintf(
+                    line, sizeof line,
+                    "HUSTR_%zu = The map number %zu with a long tail\n# padding padding padding pad\n", map % 40, map);
+                break;
+            case Dialect::Language:
+                length = std::snprintf(line, sizeof line,
+                                       "KEY%zu = \"The string number %zu\" \"padding padding padding padding\";\n",
+                                       map % 5000, map);
+                break;
+        }
+        text.append(line, static_cast<size_t>(length));
+    }
 }
 
 }  // namespace wadtest

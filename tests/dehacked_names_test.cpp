@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "mapinfo/DehackedStrings.h"
-#include "mapinfo/NamesKept.h"
 #include "platform/FileSystem.h"
+#include "testkit/NamesPieces.h"
 #include "testkit/NamesRun.h"
 #include "testkit/NamesText.h"
 #include "testkit/WadBuilder.h"
@@ -45,34 +44,13 @@ TEST_P(DehackedNamesTest, ReadsTheNamesAndPars) {
 }
 
 // The same text handed to the reader in pieces of every size from 1 to 40
-// gives the same names as the text whole.
+// keeps what the text whole keeps.
 TEST_P(DehackedNamesTest, PiecesOfEverySizeGiveTheSameNames) {
-    const std::string& patch = GetParam().patch;
     const std::vector<std::string> maps = {"E1M1", "E2M3", "MAP01", "MAP02", "MAP31", "MAP33"};
+    const std::string whole = readDialect(Dialect::Dehacked, GetParam().patch, maps, {});
     for (size_t piece = 1; piece <= 40; ++piece) {
-        wad::names::NamesKept kept(maps);
-        wad::names::DehackedStrings reader(kept);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(patch.data());
-        for (size_t at = 0; at < patch.size(); at += piece)
-            reader.read(std::span<const uint8_t>(bytes + at, std::min(piece, patch.size() - at)));
-        reader.finish();
-        std::string seen;
-        for (const auto& [map, given] : kept.maps())
-            for (size_t slot = 0; slot < wad::names::kSlots; ++slot) {
-                if (given.names[slot]) seen += map + " " + given.names[slot]->text + "\n";
-                if (given.pars[slot]) seen += map + " " + std::to_string(given.pars[slot]->seconds) + "\n";
-            }
-        wad::names::NamesKept wholeKept(maps);
-        wad::names::DehackedStrings whole(wholeKept);
-        whole.read(std::span<const uint8_t>(bytes, patch.size()));
-        whole.finish();
-        std::string expected;
-        for (const auto& [map, given] : wholeKept.maps())
-            for (size_t slot = 0; slot < wad::names::kSlots; ++slot) {
-                if (given.names[slot]) expected += map + " " + given.names[slot]->text + "\n";
-                if (given.pars[slot]) expected += map + " " + std::to_string(given.pars[slot]->seconds) + "\n";
-            }
-        ASSERT_EQ(seen, expected) << "pieces of " << piece;
+        const size_t sizes[] = {piece};
+        ASSERT_EQ(readDialect(Dialect::Dehacked, GetParam().patch, maps, sizes), whole) << "pieces of " << piece;
     }
 }
 

@@ -337,6 +337,12 @@ TEST(MapNamesFailure, ASourcePastTheEndOfTheFileFails) {
                           .marker("MAP01")
                           .build();
     EXPECT_EQ(readNames(wad).failure, "100 at 00010008");
+    // A lump of a PK3's root WAD that runs past the end of that WAD.
+    for (const uint16_t method : {0, 8}) {
+        const Bytes inner = WadBuilder().lump("DEHACKED", text("[STRINGS]")).size(5000).marker("MAP01").build();
+        EXPECT_EQ(readNames(ZipBuilder().entry("maps.wad", inner, method).build()).failure, "100 at 00010008")
+            << method;
+    }
 }
 
 // Every reader, fed its text in pieces of every size, keeps what it keeps
