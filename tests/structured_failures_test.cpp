@@ -275,6 +275,41 @@ TEST_P(SiteFailureTest, AReportFileIsClosedTheSameWay) {
     }
 }
 
+// A text into a report file: the report is complete up to the failure, and
+// the failure line goes to standard output as ever, the reason to
+// standard error.
+TEST(TextFailures, AReportFileAndTheConsole) {
+    const ProgramRun r = run(korva::runKorva, "m.wad", secondMapCut("THINGS"), {"/Rreport.txt", "/D1"});
+    EXPECT_EQ(r.status, 100);
+    EXPECT_EQ(r.out, crlf({korva::banner(), "", "Runtime error 100 at 0003:0001."}));
+    EXPECT_EQ(r.err, crlf({"korva: M.WAD: a THINGS record runs past the end of the file."}));
+    const std::vector<std::string> report = splitLines(r.written("report.txt"));
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[report.size() - 2], "Analyzing things for MAP02 of M.WAD...");
+    EXPECT_EQ(report.back(), "");
+}
+
+// The tables: a row of the failure, named by the map being read, then the
+// totals of the maps read whole.
+TEST(TableFailures, ARowOfTheFailureBeforeTheTotals) {
+    const Bytes wad = secondMapCut("THINGS");
+    const std::string failure = "Runtime error 100 at 0003:0001. A THINGS record runs past the end of the file.";
+    const ProgramRun wiki = run(korva::runKorva, "m.wad", wad, {"/Owiki"});
+    EXPECT_EQ(wiki.status, 100);
+    ASSERT_GE(wiki.lines.size(), 9u);
+    const std::vector<std::string> wikiEnd(wiki.lines.end() - 6, wiki.lines.end());
+    EXPECT_EQ(wikiEnd, (std::vector<std::string>{"| MAP01 || 1 || 0 || 1 || 1 || 0 || 1 || 1 || 0 || 1", "|-",
+                                                 "| MAP02 || colspan=\"9\" | " + failure, "|-",
+                                                 "! Total !! 1 !! 0 !! 1 !! 1 !! 0 !! 1 !! 1 !! 0 !! 1", "|}"}));
+    const ProgramRun markdown = run(korva::runKorva, "m.wad", wad, {"/Omarkdown"});
+    EXPECT_EQ(markdown.status, 100);
+    const std::vector<std::string> markdownEnd(markdown.lines.end() - 3, markdown.lines.end());
+    EXPECT_EQ(markdownEnd, (std::vector<std::string>{"| MAP01 | 1 | 0 | 1 | 1 | 0 | 1 | 1 | 0 | 1 |",
+                                                     "| MAP02 | " + failure + " | | | | | | | | |",
+                                                     "| **Total** | 1 | 0 | 1 | 1 | 0 | 1 | 1 | 0 | 1 |"}));
+    EXPECT_EQ(markdown.err, wiki.err);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sites, SiteFailureTest, testing::ValuesIn(siteCases()),
                          [](const testing::TestParamInfo<SiteCase>& info) { return info.param.label; });
 
