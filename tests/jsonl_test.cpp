@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frame/JsonWriter.h"
 #include "korva/Korva.h"
 #include "talmorix/Talmorix.h"
 #include "testkit/GeometryMap.h"
@@ -75,6 +76,30 @@ INSTANTIATE_TEST_SUITE_P(Inputs, JsonLinesTest,
                                                  .build(),
                                              {}}),
                          [](const testing::TestParamInfo<LinesCase>& info) { return info.param.label; });
+
+// The compact writer: a lined array's elements share the line.
+TEST(JsonLines, TheCompactWriterKeepsOneLine) {
+    for (const bool compact : {false, true}) {
+        MemoryFileSystem fs;
+        {
+            wad::ReportOutput out(fs);
+            wad::JsonWriter json(out, compact);
+            json.beginObject();
+            json.key("maps");
+            json.beginLinedArray();
+            for (int32_t map = 1; map <= 2; ++map) {
+                json.beginObject();
+                json.member("map", map);
+                json.endObject();
+            }
+            json.endArray();
+            json.endObject();
+            out.finish();
+        }
+        EXPECT_EQ(fs.standardOutputText(), compact ? "{\"maps\":[{\"map\":1},{\"map\":2}]}\r\n"
+                                                   : "{\"maps\":[\r\n{\"map\":1},\r\n{\"map\":2}\r\n]}\r\n");
+    }
+}
 
 // Into a report file as into standard output.
 TEST(JsonLines, AReportFileHoldsTheSameLine) {
