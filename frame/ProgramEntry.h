@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/Failures.h"
 #include "frame/ReportOutput.h"
+#include "frame/SwitchWarnings.h"
 #include "platform/FileSystem.h"
 
 namespace wad {
@@ -29,6 +31,8 @@ struct RunArguments {
 RunArguments runArguments(const std::vector<std::string>& arguments);
 
 struct ProgramDescription {
+    // The name that the lines on standard error begin with ("korva: ").
+    std::string name;
     std::string banner;
     // Written after the banner and its empty line when there is no argument.
     std::vector<std::string> usage;
@@ -43,11 +47,20 @@ struct ProgramDescription {
     // The run once every file of the run has passed the probe.  Returns the
     // exit status.
     std::function<int(const RunArguments& arguments, FileSystem& fileSystem, ReportOutput& out)> body;
+    // The switches whose unknown values are warned of, before the banner.
+    std::vector<CheckedSwitch> checkedSwitches;
+    // The reasons of the program's own sites of failure.
+    std::span<const SiteReason> failureReasons;
 };
 
 // Runs the program over a file system; returns the exit status: the body's,
 // or the error number of a failure.  Every operation on the WAD goes
-// through a layer that first hands pending console text to the system.
+// through a layer that first hands pending console text to the system.  A
+// failure is told once, here (tellFailure), after the report file is
+// completed and closed: in a text, the failure line ends standard output;
+// a structured document keeps standard output to itself, and has it on
+// standard error.  The reason line follows on standard error, naming the
+// file that the failure cut short (FileFailure).
 int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& fileSystem);
 
 using ProgramRunner = int (*)(const std::vector<std::string>& arguments, FileSystem& fileSystem);

@@ -24,6 +24,7 @@ constexpr DocumentForm kForms[] = {
      }},
     {"html", true, makeAtlasDocument},
     {"svg", true, makePictureFiles, true},
+    {"jsonl", true, makeJsonLinesDocument},
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "frame/MapTitles.h"
 #include "frame/TextEscape.h"
 
+#include "korva/FailureReasons.h"
+
 namespace korva {
 
 namespace {
@@ -94,13 +96,15 @@ public:
         holding_ = !started_ && anyPar(names, settings_.mapFilter);
     }
 
-    void beginMap(const wad::RunFile&, const wad::MapHead&) override {
+    void beginMap(const wad::RunFile&, const wad::MapHead& map) override {
         if (!holding_) start();
+        mapRead_ = map.name;
     }
 
     // The rows of a PK3 entry's maps are held until the entry ends: a
     // damaged entry's maps keep their figures, their name marked.
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        mapRead_.clear();
         HeldRow row{nameText(map.head.name, style_), wad::titleCopy(map.head.title), std::string(map.error), {}, false};
         if (map.valid()) row.figures = totals_.add(map.figures.skills);
         held_.map(map.head.entry, std::move(row));
@@ -124,6 +128,15 @@ public:
         start();
         writeRow(style_ == TableStyle::MediaWiki ? "Total" : "**Total**", {}, totals_.totals(), true);
         if (style_ == TableStyle::MediaWiki) out_.line("|}");
+    }
+
+    // A row of the failure, with the map being read (if any), before the
+    // totals of the maps read whole.
+    void fileFailed(const wad::RunFile& file, const wad::RuntimeError& error) override {
+        start();
+        const HeldRow row{mapRead_.empty() ? std::string() : nameText(mapRead_, style_), {}, {}, {}, false};
+        writeInvalid(row, failureText(error).sentence());
+        endFile(file);
     }
 
 private:
@@ -217,6 +230,7 @@ private:
     bool started_ = false;
     bool holding_ = false;    // the table's rows are held until its walk ends
     bool parColumn_ = false;  // the table has a Par column
+    std::string mapRead_;     // the map being read
     TableTotals totals_;
     wad::EntryMaps<HeldRow> held_{[this](const HeldRow& held, bool damaged) { entryRow(held, damaged); }};
     std::vector<HeldRow> table_;  // the rows held for the table

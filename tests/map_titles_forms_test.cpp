@@ -136,11 +136,12 @@ TEST(MapTitleForms, AFailureAfterHeldRowsLeavesThemBeforeTheFailureLine) {
     b.marker("MAP02").lump("THINGS", thingsLump({{0, 0, 0, 3001, 7}})).size(0x0FFFFFF0);
     const ProgramRun r = korvaRun(b.build(), {"/Owiki"});
     EXPECT_EQ(r.status, 100);
-    ASSERT_EQ(r.lines.size(), 5u);
+    ASSERT_EQ(r.lines.size(), 9u);
     EXPECT_EQ(r.lines[0], "{| class=\"wikitable sortable\"");
     EXPECT_TRUE(startsWith(r.lines[1], "! Map !! Name !! Par !! "));
     EXPECT_EQ(r.lines[3], "| MAP01 || Entryway || 0:30 || 1 || 0 || 1 || 1 || 0 || 1 || 1 || 0 || 1");
-    EXPECT_TRUE(startsWith(r.lines[4], "Runtime error 100 at "));
+    EXPECT_TRUE(startsWith(r.lines[5], "| MAP02 ||  ||  || colspan=\"9\" | Runtime error 100 at ")) << r.lines[5];
+    EXPECT_TRUE(startsWith(r.err, "Runtime error 100 at ")) << r.err;
 }
 
 TEST(MapTitleForms, TheAtlasHeadsEachSectionWithTheNameAndHasANameColumn) {

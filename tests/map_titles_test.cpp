@@ -335,7 +335,7 @@ TEST(MapTitles, ASourcePastTheEndIsNotReadWhereNamesDoNotShow) {
     // In JSON the failure follows the document's start.
     const ProgramRun json = korvaRun(wadWithASourcePastTheEnd(), {"/Ojson"});
     EXPECT_EQ(json.status, 100);
-    EXPECT_TRUE(startsWith(lastLine(json.lines), "Runtime error 100 at "));
+    EXPECT_TRUE(startsWith(json.err, "Runtime error 100 at ")) << json.err;
 }
 
 // With /M only the chosen map is shown, with its own name.
