@@ -75,8 +75,8 @@ public:
     // the entry ends.
     void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
         start(file);
-        HeldMap held{std::string(map.name), wad::titleCopy(map.title), std::string(map.entry), map.format, {}, 0, {},
-                     {}};
+        HeldMap held{
+            std::string(map.name), wad::titleCopy(map.title), std::string(map.entry), map.format, {}, 0, {}, {}};
         if (map.entry.empty()) {
             single_ = std::move(held);
             reading_ = &single_;

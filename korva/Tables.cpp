@@ -8,7 +8,6 @@
 
 #include "frame/MapTitles.h"
 #include "frame/TextEscape.h"
-
 #include "korva/FailureReasons.h"
 
 namespace korva {
