@@ -70,23 +70,24 @@ private:
 // the second writes each map's section.
 class AtlasDocument final : public StructuredDocument {
 public:
-    AtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things)
-        : StructuredDocument(out, settings, things) {}
+    AtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things,
+                  AtlasSummary* summary)
+        : StructuredDocument(out, settings, things), summary_(summary) {}
 
     // The second walk draws the maps.
-    MapNeeds needs() const override { return {SkillSet::EverySkill, true, !summary_}; }
+    MapNeeds needs() const override { return {SkillSet::EverySkill, true, !firstWalk_}; }
     int walks() const override { return 2; }
     void beginWalk(const wad::RunFile& file, int walk) override {
         mapNumber_ = 0;
         if (walk == 1) return;
         start(file);
         endSummary();
-        summary_ = false;
+        firstWalk_ = false;
         ids_.clear();
     }
     // A damaged entry whose maps were read marks them: its note is theirs.
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
-        if (!summary_ || held_.note(note)) return;
+        if (!firstWalk_ || held_.note(note)) return;
         if (note.kind == wad::FileNote::Kind::Skipped)
             notes_.push_back(joined("Skipped ", note.name, ": ", note.reason, "."));
         else if (note.kind == wad::FileNote::Kind::Damaged)
@@ -98,8 +99,9 @@ public:
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
         const std::string id = ids_.next(map.head.name);
         const uint64_t number = mapNumber_++;
-        if (summary_) {
+        if (firstWalk_) {
             held_.map(map.head.entry, summaryRow(number, id, map));
+            if (summary_ != nullptr) *summary_ = {mapNumber_, totals_.totals()};
             return;
         }
         // The first walk found out which maps are damaged.
@@ -126,7 +128,7 @@ public:
 
     void endFile(const wad::RunFile& file) override {
         start(file);
-        if (summary_) endSummary();
+        if (firstWalk_) endSummary();
         out_.line("</main>");
         out_.line(joined("<footer><p>", wad::htmlEscaped(banner()), "</p></footer>"));
         out_.line("</body>");
@@ -270,7 +272,8 @@ private:
     }
 
     bool started_ = false;
-    bool summary_ = true;  // the first walk
+    AtlasSummary* summary_;  // for the index of a batch, or none
+    bool firstWalk_ = true;  // the summary's
     size_t pickers_ = 0;
     SectionIds ids_;
     TableTotals totals_;
@@ -285,7 +288,14 @@ private:
 
 std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                  const ThingTable& things) {
-    return std::make_unique<AtlasDocument>(out, settings, things);
+    return std::make_unique<AtlasDocument>(out, settings, things, nullptr);
 }
+
+std::unique_ptr<KorvaDocument> makeAtlasPage(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                             const ThingTable& things, AtlasSummary& summary) {
+    return std::make_unique<AtlasDocument>(out, settings, things, &summary);
+}
+
+std::span<const std::string_view> atlasPageStyle() { return kStyle; }
 
 }  // namespace korva

@@ -53,6 +53,10 @@ std::string upperCase(std::string_view text);
 // or slash.
 std::string_view lastNamePart(std::string_view argument);
 
+// The path of a name in a folder (as /R names it, with or without a
+// separator at its end; none is the current folder).
+std::string inFolder(std::string_view folder, std::string_view name);
+
 // The WAD argument's file name without directory and extension, cut to 8
 // characters (see wad::utf8SequenceLength), upper-cased in ASCII only, with
 // ".WAD" appended.  The directory part ends at
