@@ -1,5 +1,6 @@
 #include "korva/Atlas.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ constexpr std::string_view kStyle[] = {
     "svg.pic{display:block;width:100%;max-width:1200px;height:auto;max-height:85vh;background:#fbfaf5;"
     "margin-top:0.5em}",
 };
+
+// The line of a file's summary for the index of a batch: the tag, the
+// maps, then the totals, with a space between.
+constexpr std::string_view kSummaryTag = "atlas summary: ";
 
 constexpr std::string_view kHideMultiplayer = ".pic .net{display:none!important}";
 
@@ -70,9 +75,8 @@ private:
 // the second writes each map's section.
 class AtlasDocument final : public StructuredDocument {
 public:
-    AtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things,
-                  AtlasSummary* summary)
-        : StructuredDocument(out, settings, things), summary_(summary) {}
+    AtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things)
+        : StructuredDocument(out, settings, things) {}
 
     // The second walk draws the maps.
     MapNeeds needs() const override { return {SkillSet::EverySkill, true, !firstWalk_}; }
@@ -101,7 +105,7 @@ public:
         const uint64_t number = mapNumber_++;
         if (firstWalk_) {
             held_.map(map.head.entry, summaryRow(number, id, map));
-            if (summary_ != nullptr) *summary_ = {mapNumber_, totals_.totals()};
+            summary_ = {mapNumber_, totals_.totals()};
             return;
         }
         // The first walk found out which maps are damaged.
@@ -126,6 +130,11 @@ public:
 
     void endWalk(const wad::RunFile&, int) override { held_.end(); }
 
+    // The page of a file that fails goes as far as the failure.
+    void fileFailed(const wad::RunFile&, const wad::RuntimeError&) override {
+        if (settings_.batchFile) out_.consoleLine(summaryLine(summary_));
+    }
+
     void endFile(const wad::RunFile& file) override {
         start(file);
         if (firstWalk_) endSummary();
@@ -133,6 +142,7 @@ public:
         out_.line(joined("<footer><p>", wad::htmlEscaped(banner()), "</p></footer>"));
         out_.line("</body>");
         out_.line("</html>");
+        if (settings_.batchFile) out_.consoleLine(summaryLine(summary_));
     }
 
 private:
@@ -272,7 +282,7 @@ private:
     }
 
     bool started_ = false;
-    AtlasSummary* summary_;  // for the index of a batch, or none
+    AtlasSummary summary_;   // for the index of a batch
     bool firstWalk_ = true;  // the summary's
     size_t pickers_ = 0;
     SectionIds ids_;
@@ -288,12 +298,27 @@ private:
 
 std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                  const ThingTable& things) {
-    return std::make_unique<AtlasDocument>(out, settings, things, nullptr);
+    return std::make_unique<AtlasDocument>(out, settings, things);
 }
 
-std::unique_ptr<KorvaDocument> makeAtlasPage(wad::ReportOutput& out, const AnalyzerSettings& settings,
-                                             const ThingTable& things, AtlasSummary& summary) {
-    return std::make_unique<AtlasDocument>(out, settings, things, &summary);
+std::string summaryLine(const AtlasSummary& summary) {
+    std::string line = joined(kSummaryTag, std::to_string(summary.maps));
+    for (const int32_t value : summary.totals) line.append(" ").append(std::to_string(value));
+    return line;
+}
+
+std::optional<AtlasSummary> readSummaryLine(std::string_view line) {
+    if (!line.starts_with(kSummaryTag)) return {};
+    line.remove_prefix(kSummaryTag.size());
+    AtlasSummary summary;
+    const char* const end = line.data() + line.size();
+    std::from_chars_result read = std::from_chars(line.data(), end, summary.maps);
+    for (int32_t& value : summary.totals) {
+        if (read.ec != std::errc() || read.ptr == end || *read.ptr != ' ') return {};
+        read = std::from_chars(read.ptr + 1, end, value);
+    }
+    if (read.ec != std::errc() || read.ptr != end) return {};
+    return summary;
 }
 
 std::span<const std::string_view> atlasPageStyle() { return kStyle; }

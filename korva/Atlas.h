@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "korva/Document.h"
@@ -18,16 +20,21 @@ std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const A
                                                  const ThingTable& things);
 
 // What the atlas of a file tells the index of a batch: the number of rows
-// of its summary table and their totals, as the page shows them, so far.
+// of its summary table and their totals, as the page shows them.  A file
+// of a batch (AnalyzerSettings::batchFile) hands it over on standard
+// output, where the page does not go, as one line once its page is
+// complete or closed after a failure.
 struct AtlasSummary {
     uint64_t maps = 0;
     TableRow totals{};
+
+    bool operator==(const AtlasSummary&) const = default;
 };
 
-// The atlas of a file whose summary goes into summary as its first walk
-// tallies the maps.
-std::unique_ptr<KorvaDocument> makeAtlasPage(wad::ReportOutput& out, const AnalyzerSettings& settings,
-                                             const ThingTable& things, AtlasSummary& summary);
+// The summary as that line, and read back from it; nothing from any other
+// line.
+std::string summaryLine(const AtlasSummary& summary);
+std::optional<AtlasSummary> readSummaryLine(std::string_view line);
 
 // The rules of the atlas's style that do not concern the pictures.
 std::span<const std::string_view> atlasPageStyle();

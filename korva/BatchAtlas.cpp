@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "frame/TextEscape.h"
 #include "korva/Korva.h"
@@ -23,8 +27,8 @@ constexpr std::string_view kDeviceNames[] = {
     "com8", "com9", "lpt0", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9",
 };
 
-// The inputs the title names, then how many more there are.
-constexpr size_t kTitleInputs = 3;
+// The files the title names, then how many more there are.
+constexpr size_t kTitleFiles = 3;
 
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
@@ -32,14 +36,80 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-std::string title(std::span<const std::string> inputs) {
-    std::string text = "Atlas of a batch";
-    for (size_t i = 0; i < inputs.size() && i < kTitleInputs; ++i)
-        text.append(i == 0 ? ": " : ", ").append(wad::htmlEscaped(inputs[i]));
-    if (inputs.size() > kTitleInputs)
-        text.append(joined(" and ", std::to_string(inputs.size() - kTitleInputs), " more"));
+std::string title(std::span<const std::string> files) {
+    std::string text = joined("Atlas of ", std::to_string(files.size()), files.size() == 1 ? " file" : " files");
+    for (size_t i = 0; i < files.size() && i < kTitleFiles; ++i)
+        text.append(i == 0 ? ": " : ", ").append(wad::htmlEscaped(files[i]));
+    if (files.size() > kTitleFiles) text.append(joined(" and ", std::to_string(files.size() - kTitleFiles), " more"));
     return text;
 }
+
+// What the index shows of a failure: its message, and why.
+std::string failureText(const wad::BatchPart& part) {
+    if (part.reason.empty()) return part.message;
+    return joined(part.message, " (", part.reason, ")");
+}
+
+class FolderJoiner final : public wad::BatchJoiner {
+public:
+    FolderJoiner(wad::ReportOutput& out, const std::string& folder, bool pictures, std::span<const std::string> files)
+        : folder_(folder), pictures_(pictures) {
+        if (!pictures) index_.emplace(out, files);
+    }
+
+    // The batch's /R gives way to the file's page, or its subfolder.
+    std::vector<std::string> fileSwitches(size_t index, const std::string& path,
+                                          std::vector<std::string> switches) override {
+        switches = BatchJoiner::fileSwitches(index, path, std::move(switches));
+        std::string name = names_.next(path);
+        switches.push_back("/R" + inFolder(folder_, pictures_ ? name : name + ".html"));
+        if (!pictures_) {
+            const std::lock_guard lock(mutex_);
+            pages_.emplace(index, std::move(name));
+        }
+        return switches;
+    }
+
+    void begin() override {
+        if (index_) index_->begin();
+    }
+
+    // A file whose page was written, whole or as far as a failure, has
+    // handed its summary over; a file that has none has no page to link.
+    void file(wad::BatchPart& part) override {
+        if (!index_) return;
+        std::string page;
+        {
+            const std::lock_guard lock(mutex_);
+            const auto named = pages_.find(part.index);
+            page = std::move(named->second);
+            pages_.erase(named);
+        }
+        std::optional<AtlasSummary> summary;
+        part.forEachLine([&](std::string_view line) {
+            if (!summary) summary = readSummaryLine(line);
+        });
+        if (!summary) page.clear();
+        if (part.failed)
+            index_->file(part.path, page, {}, failureText(part));
+        else
+            index_->file(part.path, page, summary.value_or(AtlasSummary{}));
+    }
+
+    void end(const wad::BatchSummary&) override {
+        if (index_) index_->end();
+    }
+
+private:
+    std::string folder_;
+    bool pictures_;
+    std::optional<AtlasIndex> index_;
+    PageNames names_;  // in the order the files are handed out, one at a time
+    std::mutex mutex_;
+    // The names of the pages handed out and not yet in the index: as many as
+    // the files in flight.
+    std::unordered_map<size_t, std::string> pages_;
+};
 
 }  // namespace
 
@@ -68,21 +138,22 @@ std::string PageNames::next(std::string_view path) {
     }
 }
 
-void AtlasIndex::begin(std::span<const std::string> inputs) {
-    const std::string name = title(inputs);
+AtlasIndex::AtlasIndex(wad::ReportOutput& out, std::span<const std::string> files) : out_(out), title_(title(files)) {}
+
+void AtlasIndex::begin() {
     out_.line("<!DOCTYPE html>");
     out_.line("<html lang=\"en\">");
     out_.line("<head>");
     out_.line("<meta charset=\"utf-8\">");
     out_.line("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
-    out_.line(joined("<title>", name, "</title>"));
+    out_.line(joined("<title>", title_, "</title>"));
     out_.line("<style>");
     for (const std::string_view rule : atlasPageStyle()) out_.line(rule);
     out_.line("tr.failed td{color:#a00000}");
     out_.line("</style>");
     out_.line("</head>");
     out_.line("<body>");
-    out_.line(joined("<h1>", name, "</h1>"));
+    out_.line(joined("<h1>", title_, "</h1>"));
     out_.line("<main>");
     out_.line("<table class=\"files\">");
     std::string heading = "<thead><tr><th>File</th><th>Maps</th>";
@@ -122,6 +193,11 @@ void AtlasIndex::end() {
     out_.line(joined("<footer><p>", wad::htmlEscaped(banner()), "</p></footer>"));
     out_.line("</body>");
     out_.line("</html>");
+}
+
+std::unique_ptr<wad::BatchJoiner> folderJoiner(wad::ReportOutput& out, const std::string& folder, bool pictures,
+                                               std::span<const std::string> files) {
+    return std::make_unique<FolderJoiner>(out, folder, pictures, files);
 }
 
 }  // namespace korva

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "frame/BatchJoin.h"
 #include "frame/ReportOutput.h"
 #include "korva/Atlas.h"
 #include "korva/Tables.h"
@@ -37,28 +39,37 @@ private:
     std::unordered_map<std::string, uint32_t> tried_;  // the last suffix tried of each name, in lower case
 };
 
-// index.html of a batch's atlas: the page begins naming the batch's inputs,
-// then a row for each file as it comes, and the totals of the batch at the
-// end.  It holds only the totals, whatever the number of files.
+// index.html of a batch's atlas: the page begins naming the batch, then a
+// row for each file as it comes, and the totals of the batch at the end.
+// It holds only the totals, whatever the number of files.
 class AtlasIndex {
 public:
-    explicit AtlasIndex(wad::ReportOutput& out) : out_(out) {}
+    // The title names the batch: its number of files and the first three.
+    AtlasIndex(wad::ReportOutput& out, std::span<const std::string> files);
 
-    // The page's head, its title naming the inputs as given.
-    void begin(std::span<const std::string> inputs);
+    void begin();
     // A file's row: its path (as given or as found under a folder), linking
     // to its page when it has one, its maps and their totals; with a
-    // failure, its message after what the page shows.
+    // failure, its message in place of them.
     void file(std::string_view path, std::string_view page, const AtlasSummary& summary, std::string_view failure = {});
     // The totals of the batch, and the end of the page.
     void end();
 
 private:
     wad::ReportOutput& out_;
+    std::string title_;
     uint64_t files_ = 0;
     uint64_t failed_ = 0;
     uint64_t maps_ = 0;
     TableTotals totals_;
 };
+
+// The joining of a batch of the atlas (pictures false) or of the pictures,
+// into the folder that the batch's /R names, which is there: each file's
+// single run writes its page (or its pictures' subfolder) there by a /R of
+// its own, and the atlas's index goes into out, which the caller points at
+// index.html.
+std::unique_ptr<wad::BatchJoiner> folderJoiner(wad::ReportOutput& out, const std::string& folder, bool pictures,
+                                               std::span<const std::string> files);
 
 }  // namespace korva

@@ -7,6 +7,7 @@
 #include "frame/ProgramEntry.h"
 #include "frame/RunDocument.h"
 #include "frame/Version.h"
+#include "korva/BatchAtlas.h"
 #include "korva/Document.h"
 #include "korva/MapPicture.h"
 #include "korva/Patches.h"
@@ -197,6 +198,7 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
         return wad::kStatusRefused;
     }
     settings.mapFilter = upperCase(settings.mapFilter);
+    settings.batchFile = arguments.outcome != nullptr;
 
     std::vector<wad::RunFile> files;
     for (const std::string& file : arguments.files)
@@ -217,21 +219,47 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
     return 0;
 }
 
-// A batch writes into the one report file that /R names, which is none of
-// its files; the patch is looked for once.  The atlas and the pictures
-// have no batch yet.
-std::unique_ptr<wad::BatchJoiner> batchJoiner(const wad::RunArguments& arguments, wad::FileSystem& fileSystem,
-                                              wad::ReportOutput& out, int& status) {
-    const DocumentForm& form = chosenForm(arguments.switches);
-    if (!form.batch) {
-        out.errorLine("The atlas of a batch needs /R with a folder.");
+// The atlas and the pictures write a batch into the folder that /R names
+// (made when missing): a page, or a subfolder of pictures, per file, and
+// the atlas's index.html, which is none of the batch's files.
+std::unique_ptr<wad::BatchJoiner> folderBatch(const DocumentForm& form, const wad::RunArguments& arguments,
+                                              wad::FileSystem& fileSystem, wad::ReportOutput& out, int& status) {
+    AnalyzerSettings settings;
+    parseSwitches(arguments.switches, settings, [&settings](const std::string& path) {
+        settings.folder = path;
+        return true;
+    });
+    if (settings.folder.empty()) {
+        out.errorLine(form.writesFolder ? "The pictures need /R with a folder."
+                                        : "The atlas of a batch needs /R with a folder.");
         status = wad::kStatusRefused;
         return nullptr;
     }
+    out.makeFolder(settings.folder);
+    if (!form.writesFolder) {
+        const std::string index = inFolder(settings.folder, "index.html");
+        for (const std::string& file : arguments.files) {
+            if (!fileSystem.sameFile(index, file)) continue;
+            out.errorLine("File " + index + " is the WAD file and is not overwritten.");
+            status = wad::kStatusRefused;
+            return nullptr;
+        }
+        out.redirect(index);
+    }
+    return folderJoiner(out, settings.folder, form.writesFolder, arguments.files);
+}
+
+// A batch writes into the one report file that /R names, which is none of
+// its files, or for the atlas and the pictures into its folder; the patch
+// is looked for once.
+std::unique_ptr<wad::BatchJoiner> batchJoiner(const wad::RunArguments& arguments, wad::FileSystem& fileSystem,
+                                              wad::ReportOutput& out, int& status) {
+    const DocumentForm& form = chosenForm(arguments.switches);
     if (const std::optional<int> missing = missingPatch(arguments, form, fileSystem, out)) {
         status = *missing;
         return nullptr;
     }
+    if (!form.batch) return folderBatch(form, arguments, fileSystem, out, status);
     AnalyzerSettings settings;
     if (!parseSwitches(arguments.switches, settings,
                        reportRedirect(form, arguments.files, fileSystem, out, settings))) {

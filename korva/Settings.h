@@ -25,6 +25,7 @@ struct AnalyzerSettings {
     secrets::Rule rule = secrets::Rule::Doom;  // /C
     bool showTallies = false;                  // /T
     std::string folder;                        // /R under a form that writes a folder
+    bool batchFile = false;                    // the run is one file's of a batch (/B)
     // /X, the last: a DEHACKED patch applied after the WAD's own; empty for
     // /X alone, which applies no patch at all; none without /X.
     std::optional<std::string> patchFile;

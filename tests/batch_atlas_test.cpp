@@ -3,6 +3,7 @@
 // folder, never a Windows device), and its index page, a row per file.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <regex>
 #include <set>
 #include <string>
@@ -90,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The index of two good files and a failed one between them.
-std::string indexOf(const std::vector<std::string>& inputs) {
+std::string indexOf(const std::vector<std::string>& files) {
     MemoryFileSystem fs;
     {
         wad::ReportOutput out(fs);
-        korva::AtlasIndex index(out);
-        index.begin(inputs);
+        korva::AtlasIndex index(out, files);
+        index.begin();
         korva::AtlasSummary first{2, {}};
         first.totals.fill(3);
         index.file("maps/a <1>.wad", "a__1_", first);
@@ -111,12 +112,13 @@ std::string indexOf(const std::vector<std::string>& inputs) {
 }
 
 TEST(AtlasIndex, RowsLinkTheirPagesAndTheTotalsAddTheGoodFiles) {
-    const std::string page = indexOf({"maps", "c&d.pk3"});
+    const std::string page = indexOf({"maps/a <1>.wad", "maps/\"b\".wad", "c&d.pk3"});
     const std::vector<std::string> lines = splitLines(page);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(), "<!DOCTYPE html>");
     EXPECT_EQ(lines.back(), "</html>");
-    EXPECT_NE(page.find("<title>Atlas of a batch: maps, c&amp;d.pk3</title>"), std::string::npos);
+    EXPECT_NE(page.find("<title>Atlas of 3 files: maps/a &lt;1&gt;.wad, maps/&quot;b&quot;.wad, c&amp;d.pk3</title>"),
+              std::string::npos);
     EXPECT_NE(page.find("<tr><td class=\"text\"><a href=\"a__1_.html\">maps/a &lt;1&gt;.wad</a></td><td>2</td>"
                         "<td>3</td><td>3</td><td>3</td><td>3</td><td>3</td><td>3</td><td>3</td><td>3</td><td>3</td>"
                         "</tr>\r\n"),
@@ -131,10 +133,25 @@ TEST(AtlasIndex, RowsLinkTheirPagesAndTheTotalsAddTheGoodFiles) {
               std::string::npos);
 }
 
-TEST(AtlasIndex, TheTitleNamesThreeInputsAndCountsTheRest) {
-    EXPECT_NE(indexOf({}).find("<title>Atlas of a batch</title>"), std::string::npos);
-    EXPECT_NE(indexOf({"a", "b", "c", "d", "e"}).find("<h1>Atlas of a batch: a, b, c and 2 more</h1>"),
+TEST(AtlasIndex, TheTitleCountsTheFilesAndNamesThreeOfThem) {
+    EXPECT_NE(indexOf({}).find("<title>Atlas of 0 files</title>"), std::string::npos);
+    EXPECT_NE(indexOf({"a"}).find("<title>Atlas of 1 file: a</title>"), std::string::npos);
+    EXPECT_NE(indexOf({"a", "b", "c", "d", "e"}).find("<h1>Atlas of 5 files: a, b, c and 2 more</h1>"),
               std::string::npos);
+}
+
+// The line that a file of a batch hands its index over, read back; any
+// other line gives none.
+TEST(AtlasSummaryLine, ReadsBackWhatItWrites) {
+    korva::AtlasSummary summary{32, {}};
+    for (size_t i = 0; i < summary.totals.size(); ++i) summary.totals[i] = static_cast<int32_t>(i * 7) - 20;
+    summary.totals[4] = INT32_MIN;
+    const std::string line = korva::summaryLine(summary);
+    EXPECT_EQ(korva::readSummaryLine(line), summary);
+    EXPECT_EQ(korva::readSummaryLine(korva::summaryLine({})), korva::AtlasSummary{});
+    for (const std::string& other : {std::string(), line + " 1", line.substr(0, line.size() - 1) + "x",
+                                     line.substr(0, line.rfind(' ')), std::string("Runtime error 100 at 0001:0005.")})
+        EXPECT_FALSE(korva::readSummaryLine(other)) << other;
 }
 
 }  // namespace
