@@ -110,6 +110,9 @@ int runSkeleton(const ProgramDescription& program, const std::vector<std::string
         out.line(program.banner);
         return 0;
     }
+    if (!courtesy && !arguments.empty())
+        for (const std::string& warning : switchWarnings(program.checkedSwitches, runArguments(arguments).switches))
+            out.errorLine(program.name + ": " + warning);
     if (courtesy || !program.writesBanner || program.writesBanner(arguments)) {
         out.line(program.banner);
         out.endLine();
@@ -201,20 +204,29 @@ SingleRun runSingleFile(const ProgramDescription& program, const RunArguments& a
 int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& fileSystem) {
     const RuntimeError outOfMemory(fileSystem.outOfMemoryError(), Site::OutOfMemory);
     std::unique_ptr<ReportOutput> out;
+    bool structured = false;
     try {
         out = std::make_unique<ReportOutput>(fileSystem);
+        structured = program.writesBanner && !program.writesBanner(arguments);
     } catch (const std::bad_alloc&) {
         return bareFailure(fileSystem, outOfMemory);
     }
+    const auto stop = [&](const RuntimeError& error, std::string_view file) {
+        out->closeAfterFailure();
+        tellFailure(*out, {program.name, program.failureReasons}, error, file, structured);
+        return error.errorNumber();
+    };
     try {
         ConsoleFirstFileSystem files(fileSystem, *out);
         const int status = runSkeleton(program, arguments, fileSystem, files, *out);
         out->finish();
         return status;
+    } catch (const FileFailure& failure) {
+        return stop(failure, failure.file());
     } catch (const RuntimeError& error) {
-        return out->failureStop(error);
+        return stop(error, {});
     } catch (const std::bad_alloc&) {
-        return out->failureStop(outOfMemory);
+        return stop(outOfMemory, {});
     }
 }
 

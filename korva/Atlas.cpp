@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/TextEscape.h"
+#include "korva/FailureReasons.h"
 #include "korva/Korva.h"
 #include "korva/MapDrawing.h"
 #include "korva/MapPicture.h"
@@ -98,9 +99,13 @@ public:
             notes_.push_back(joined("The data of ", note.name, " is damaged."));
     }
 
-    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
+    void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
+        start(file);
+        mapRead_ = mapTitle(map);
+    }
 
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        mapRead_.clear();
         const std::string id = ids_.next(map.head.name);
         const uint64_t number = mapNumber_++;
         if (firstWalk_) {
@@ -130,9 +135,19 @@ public:
 
     void endWalk(const wad::RunFile&, int) override { held_.end(); }
 
-    // The page of a file that fails goes as far as the failure.
-    void fileFailed(const wad::RunFile&, const wad::RuntimeError&) override {
-        if (settings_.batchFile) out_.consoleLine(summaryLine(summary_));
+    // The page closes with a section saying what failed, and where; a
+    // file of a batch hands its summary over as far as it goes.
+    void fileFailed(const wad::RunFile& file, const wad::RuntimeError& error) override {
+        start(file);
+        if (firstWalk_) endSummary();
+        firstWalk_ = false;
+        out_.line("<section class=\"failure\" id=\"failure\">");
+        out_.line("<h2>The atlas is cut short</h2>");
+        std::string text = "<p class=\"error\">";
+        if (!mapRead_.empty()) text.append("While ").append(mapRead_).append(" was read: ");
+        out_.line(text.append(wad::htmlEscaped(failureText(error).sentence())).append("</p>"));
+        out_.line("</section>");
+        endFile(file);
     }
 
     void endFile(const wad::RunFile& file) override {
@@ -284,6 +299,7 @@ private:
     bool started_ = false;
     AtlasSummary summary_;   // for the index of a batch
     bool firstWalk_ = true;  // the summary's
+    std::string mapRead_;    // the title of the map being read
     size_t pickers_ = 0;
     SectionIds ids_;
     TableTotals totals_;

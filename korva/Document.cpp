@@ -25,8 +25,12 @@ constexpr DocumentForm kForms[] = {
          return makeTableDocument(out, settings, things, TableStyle::Markdown);
      },
      false, [](wad::ReportOutput& out) { return tableJoiner(out, TableStyle::Markdown); }},
+    // The atlas and the pictures write a batch into a folder of their own
+    // (korva/BatchAtlas.h), not through a joiner of this kind.
     {"html", true, makeAtlasDocument},
     {"svg", true, makePictureFiles, true},
+    {"jsonl", true, makeJsonLinesDocument, false,
+     [](wad::ReportOutput& out) { return wad::jsonLinesJoiner(out, "file"); }},
 };
 
 }  // namespace
