@@ -190,6 +190,22 @@ TEST(BatchAtlasNames, AFileOutsideTheFolderHasItsPageInside) {
     EXPECT_EQ(names, (std::set<std::string>{"x.wad", "work/atlas/index.html", "work/atlas/x.html"}));
 }
 
+// An index.html that is a file of the batch is never overwritten.
+TEST(BatchAtlasNames, AnIndexThatIsAFileOfTheBatchIsRefused) {
+    TempFolder work;
+    fs::create_directory(work / "atlas");
+    const Bytes wad = rooms({"MAP01"});
+    work.write("atlas/index.html", wad);
+    const ProcessResult r =
+        runExecutable(korvaExecutable(), {"/B", "atlas/index.html", "/Ohtml", "/Ratlas"}, work.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "File atlas/index.html is the WAD file and is not overwritten.\r\n");
+    const std::map<std::string, std::string> written = filesUnder(work / "atlas");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written.at("index.html"), std::string(wad.begin(), wad.end()));
+}
+
 struct RefusedCase {
     const char* title;
     std::vector<std::string> switches;
