@@ -1,5 +1,6 @@
 #include "korva/Atlas.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ constexpr std::string_view kStyle[] = {
     "svg.pic{display:block;width:100%;max-width:1200px;height:auto;max-height:85vh;background:#fbfaf5;"
     "margin-top:0.5em}",
 };
+
+// The line of a file's summary for the index of a batch: the tag, the
+// maps, then the totals, with a space between.
+constexpr std::string_view kSummaryTag = "atlas summary: ";
 
 constexpr std::string_view kHideMultiplayer = ".pic .net{display:none!important}";
 
@@ -75,19 +80,19 @@ public:
         : StructuredDocument(out, settings, things) {}
 
     // The second walk draws the maps.
-    MapNeeds needs() const override { return {SkillSet::EverySkill, true, !summary_}; }
+    MapNeeds needs() const override { return {SkillSet::EverySkill, true, !firstWalk_}; }
     int walks() const override { return 2; }
     void beginWalk(const wad::RunFile& file, int walk) override {
         mapNumber_ = 0;
         if (walk == 1) return;
         start(file);
         endSummary();
-        summary_ = false;
+        firstWalk_ = false;
         ids_.clear();
     }
     // A damaged entry whose maps were read marks them: its note is theirs.
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
-        if (!summary_ || held_.note(note)) return;
+        if (!firstWalk_ || held_.note(note)) return;
         if (note.kind == wad::FileNote::Kind::Skipped)
             notes_.push_back(joined("Skipped ", note.name, ": ", note.reason, "."));
         else if (note.kind == wad::FileNote::Kind::Damaged)
@@ -103,8 +108,9 @@ public:
         mapRead_.clear();
         const std::string id = ids_.next(map.head.name);
         const uint64_t number = mapNumber_++;
-        if (summary_) {
+        if (firstWalk_) {
             held_.map(map.head.entry, summaryRow(number, id, map));
+            summary_ = {mapNumber_, totals_.totals()};
             return;
         }
         // The first walk found out which maps are damaged.
@@ -129,11 +135,12 @@ public:
 
     void endWalk(const wad::RunFile&, int) override { held_.end(); }
 
-    // The page closes with a section saying what failed, and where.
+    // The page closes with a section saying what failed, and where; a
+    // file of a batch hands its summary over as far as it goes.
     void fileFailed(const wad::RunFile& file, const wad::RuntimeError& error) override {
         start(file);
-        if (summary_) endSummary();
-        summary_ = false;
+        if (firstWalk_) endSummary();
+        firstWalk_ = false;
         out_.line("<section class=\"failure\" id=\"failure\">");
         out_.line("<h2>The atlas is cut short</h2>");
         std::string text = "<p class=\"error\">";
@@ -145,11 +152,12 @@ public:
 
     void endFile(const wad::RunFile& file) override {
         start(file);
-        if (summary_) endSummary();
+        if (firstWalk_) endSummary();
         out_.line("</main>");
         out_.line(joined("<footer><p>", wad::htmlEscaped(banner()), "</p></footer>"));
         out_.line("</body>");
         out_.line("</html>");
+        if (settings_.batchFile) out_.consoleLine(summaryLine(summary_));
     }
 
 private:
@@ -293,8 +301,9 @@ private:
     }
 
     bool started_ = false;
-    bool summary_ = true;  // the first walk
-    std::string mapRead_;  // the title of the map being read
+    AtlasSummary summary_;   // for the index of a batch
+    bool firstWalk_ = true;  // the summary's
+    std::string mapRead_;    // the title of the map being read
     size_t pickers_ = 0;
     SectionIds ids_;
     TableTotals totals_;
@@ -311,5 +320,27 @@ std::unique_ptr<KorvaDocument> makeAtlasDocument(wad::ReportOutput& out, const A
                                                  const ThingTable& things) {
     return std::make_unique<AtlasDocument>(out, settings, things);
 }
+
+std::string summaryLine(const AtlasSummary& summary) {
+    std::string line = joined(kSummaryTag, std::to_string(summary.maps));
+    for (const int32_t value : summary.totals) line.append(" ").append(std::to_string(value));
+    return line;
+}
+
+std::optional<AtlasSummary> readSummaryLine(std::string_view line) {
+    if (!line.starts_with(kSummaryTag)) return {};
+    line.remove_prefix(kSummaryTag.size());
+    AtlasSummary summary;
+    const char* const end = line.data() + line.size();
+    std::from_chars_result read = std::from_chars(line.data(), end, summary.maps);
+    for (int32_t& value : summary.totals) {
+        if (read.ec != std::errc() || read.ptr == end || *read.ptr != ' ') return {};
+        read = std::from_chars(read.ptr + 1, end, value);
+    }
+    if (read.ec != std::errc() || read.ptr != end) return {};
+    return summary;
+}
+
+std::span<const std::string_view> atlasPageStyle() { return kStyle; }
 
 }  // namespace korva

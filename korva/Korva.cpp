@@ -1,11 +1,13 @@
 #include "korva/Korva.h"
 
 #include <iterator>
+#include <optional>
 
 #include "frame/OutputForms.h"
 #include "frame/ProgramEntry.h"
 #include "frame/RunDocument.h"
 #include "frame/Version.h"
+#include "korva/BatchAtlas.h"
 #include "korva/Document.h"
 #include "korva/FailureReasons.h"
 #include "korva/MapPicture.h"
@@ -67,8 +69,8 @@ public:
         return lines;
     }
 
-    void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
-        if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
+    bool read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
+        if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return false;
         wad::MapValue<MapFigures> value;
         value.head = {map.name, names_.find(map.name), map.format, map.archiveEntry};
         document_.beginMap(run, value.head);
@@ -79,13 +81,14 @@ public:
             const std::string error = wad::invalidTextmapLine(map.name, tally.line);
             value.error = error;
             document_.endMap(run, value);
-            return;
+            return true;
         }
         value.figures.skills = tally.figures();
         if (needs.picture)
             endDrawnMap(run, file, map, value);
         else
             document_.endMap(run, value);
+        return true;
     }
 
 private:
@@ -148,15 +151,15 @@ const DocumentForm& chosenForm(std::span<const std::string> switches) {
     return wad::chosenForm(documentForms(), switches);
 }
 
-int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
-    const DocumentForm& form = chosenForm(arguments.switches);
-    // A report file is created while the switches are read, before the
-    // files are opened, so a name that denotes one of them is refused.  A
-    // structured document keeps standard output to itself: its messages go
-    // to standard error.
-    AnalyzerSettings settings;
-    const auto redirect = [&](const std::string& path) {
-        for (const std::string& file : arguments.files) {
+// Carries out each /R: refused for a name that denotes one of the run's
+// files; under a form that writes a folder, the folder; else the report
+// file, which a text report begins with its banner.  A structured
+// document keeps standard output to itself: its messages go to standard
+// error.
+RedirectReport reportRedirect(const DocumentForm& form, const std::vector<std::string>& files,
+                              wad::FileSystem& fileSystem, wad::ReportOutput& out, AnalyzerSettings& settings) {
+    return [&form, &files, &fileSystem, &out, &settings](const std::string& path) {
+        for (const std::string& file : files) {
             if (path.empty() || !fileSystem.sameFile(path, file)) continue;
             const std::string refusal = "File " + path + " is the WAD file and is not overwritten.";
             if (form.structured)
@@ -176,25 +179,38 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
         }
         return true;
     };
-    // An /X file that cannot be opened is met as a WAD file that is not
-    // found, before any report file is made.
+}
+
+// An /X file that cannot be opened is met as a WAD file that is not found,
+// before any report file is made: returns the run's exit status then.
+std::optional<int> missingPatch(const wad::RunArguments& arguments, const DocumentForm& form,
+                                wad::FileSystem& fileSystem, wad::ReportOutput& out) {
     AnalyzerSettings probe;
     parseSwitches(arguments.switches, probe, [](const std::string&) { return true; });
-    if (probe.patchFile && !probe.patchFile->empty() && !patchFileExists(fileSystem, *probe.patchFile)) {
-        const std::string message = "Patch file " + *probe.patchFile + " not found.";
-        if (!form.structured) {
-            out.line(message);
-            return 0;
-        }
-        out.errorLine(message);
-        return wad::kStatusNotFound;
+    if (!probe.patchFile || probe.patchFile->empty() || patchFileExists(fileSystem, *probe.patchFile)) return {};
+    const std::string message = "Patch file " + *probe.patchFile + " not found.";
+    if (!form.structured) {
+        out.line(message);
+        return 0;
     }
-    if (!parseSwitches(arguments.switches, settings, redirect)) return wad::kStatusRefused;
+    out.errorLine(message);
+    return wad::kStatusNotFound;
+}
+
+int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
+    const DocumentForm& form = chosenForm(arguments.switches);
+    // A report file is created while the switches are read, before the
+    // files are opened, so a name that denotes one of them is refused.
+    AnalyzerSettings settings;
+    if (const std::optional<int> status = missingPatch(arguments, form, fileSystem, out)) return *status;
+    if (!parseSwitches(arguments.switches, settings, reportRedirect(form, arguments.files, fileSystem, out, settings)))
+        return wad::kStatusRefused;
     if (form.writesFolder && settings.folder.empty()) {
         out.errorLine("The pictures need /R with a folder.");
         return wad::kStatusRefused;
     }
     settings.mapFilter = upperCase(settings.mapFilter);
+    settings.batchFile = arguments.outcome != nullptr;
 
     std::vector<wad::RunFile> files;
     for (const std::string& file : arguments.files)
@@ -209,10 +225,60 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
                              settings.mapFilter.empty(),
                              // The patches change the kills and items, which only /T and the
                              // forms other than the text report show.
-                             settings.showTallies || form.structured};
+                             settings.showTallies || form.structured, arguments.outcome};
     if (!wad::runDocument(fileSystem, out, plan, files, *document, analysis))
         return form.structured ? wad::kStatusNotWad : 0;
     return 0;
+}
+
+// The atlas and the pictures write a batch into the folder that /R names
+// (made when missing): a page, or a subfolder of pictures, per file, and
+// the atlas's index.html, which is none of the batch's files.
+std::unique_ptr<wad::BatchJoiner> folderBatch(const DocumentForm& form, const wad::RunArguments& arguments,
+                                              wad::FileSystem& fileSystem, wad::ReportOutput& out, int& status) {
+    AnalyzerSettings settings;
+    parseSwitches(arguments.switches, settings, [&settings](const std::string& path) {
+        settings.folder = path;
+        return true;
+    });
+    if (settings.folder.empty()) {
+        out.errorLine(form.writesFolder ? "The pictures need /R with a folder."
+                                        : "The atlas of a batch needs /R with a folder.");
+        status = wad::kStatusRefused;
+        return nullptr;
+    }
+    out.makeFolder(settings.folder);
+    if (!form.writesFolder) {
+        const std::string index = inFolder(settings.folder, "index.html");
+        for (const std::string& file : arguments.files) {
+            if (!fileSystem.sameFile(index, file)) continue;
+            out.errorLine("File " + index + " is the WAD file and is not overwritten.");
+            status = wad::kStatusRefused;
+            return nullptr;
+        }
+        out.redirect(index);
+    }
+    return folderJoiner(out, settings.folder, form.writesFolder, arguments.files);
+}
+
+// A batch writes into the one report file that /R names, which is none of
+// its files, or for the atlas and the pictures into its folder; the patch
+// is looked for once.
+std::unique_ptr<wad::BatchJoiner> batchJoiner(const wad::RunArguments& arguments, wad::FileSystem& fileSystem,
+                                              wad::ReportOutput& out, int& status) {
+    const DocumentForm& form = chosenForm(arguments.switches);
+    if (const std::optional<int> missing = missingPatch(arguments, form, fileSystem, out)) {
+        status = *missing;
+        return nullptr;
+    }
+    if (!form.batch) return folderBatch(form, arguments, fileSystem, out, status);
+    AnalyzerSettings settings;
+    if (!parseSwitches(arguments.switches, settings,
+                       reportRedirect(form, arguments.files, fileSystem, out, settings))) {
+        status = wad::kStatusRefused;
+        return nullptr;
+    }
+    return form.batch(out);
 }
 
 // In a structured format nothing but the document is written, so the
@@ -236,9 +302,11 @@ int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSys
         {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)", wad::formHelpLine(documentForms()),
          "/Crule     - count secrets, kills and items as doom, boom, mbf or zdoom do (default = doom)",
          "/T         - show the kills, items and secrets counted on each map",
-         "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none"});
+         "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none", wad::kBatchHelpLine,
+         wad::kWorkersHelpLine});
     program.writesBanner = writesBanner;
     program.body = analyzeWad;
+    program.batch = batchJoiner;
     program.checkedSwitches = {wad::ruleSwitch(),
                                wad::formSwitch(documentForms()),
                                {'L', "skill (1 to 5)", namesSkillLevel},

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "korva/MapDrawing.h"
+#include "korva/Settings.h"
 
 namespace korva {
 
@@ -53,9 +54,7 @@ private:
             plain.push_back('_');
         else if (plain.front() == '.')
             plain.front() = '_';
-        const std::string& folder = settings_.folder;
-        const bool separated = folder.back() == '/' || folder.back() == '\\';
-        return joined(folder, separated ? "" : "/", names_.next(std::move(plain)), ".svg");
+        return inFolder(settings_.folder, names_.next(std::move(plain)) + ".svg");
     }
 
     bool made_ = false;

@@ -112,6 +112,12 @@ std::string_view lastNamePart(std::string_view argument) {
     return separator == std::string_view::npos ? argument : argument.substr(separator + 1);
 }
 
+std::string inFolder(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path.push_back('/');
+    return path.append(name);
+}
+
 std::string makeDisplayName(std::string_view wadArgument, std::string_view extension) {
     std::string_view name = lastNamePart(wadArgument);
     name = name.substr(0, name.find('.'));

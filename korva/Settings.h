@@ -25,6 +25,7 @@ struct AnalyzerSettings {
     secrets::Rule rule = secrets::Rule::Doom;  // /C
     bool showTallies = false;                  // /T
     std::string folder;                        // /R under a form that writes a folder
+    bool batchFile = false;                    // the run is one file's of a batch (/B)
     // /X, the last: a DEHACKED patch applied after the WAD's own; empty for
     // /X alone, which applies no patch at all; none without /X.
     std::optional<std::string> patchFile;
@@ -55,6 +56,10 @@ std::string upperCase(std::string_view text);
 // The last part of a file's name as given: after the last backslash, colon
 // or slash.
 std::string_view lastNamePart(std::string_view argument);
+
+// The path of a name in a folder (as /R names it, with or without a
+// separator at its end; none is the current folder).
+std::string inFolder(std::string_view folder, std::string_view name);
 
 // The WAD argument's file name without directory and extension, cut to 8
 // characters (see wad::utf8SequenceLength), upper-cased in ASCII only, with

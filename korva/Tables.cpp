@@ -82,17 +82,35 @@ std::string nameCell(const wad::MapTitle& title, TableStyle style) {
 }
 std::string parCell(const wad::MapTitle& title) { return title.par ? wad::parText(*title.par) : std::string(); }
 
+// The lines that open a table: the wiki's table start and heading row, or
+// Markdown's heading row and its rule; with the Par column or without.
+std::vector<std::string> tableHead(TableStyle style, bool parColumn) {
+    if (style == TableStyle::MediaWiki) {
+        std::string heading = parColumn ? "! Map !! Name !! Par" : "! Map !! Name";
+        for (const TableColumn& column : kTableColumns) heading.append(" !! ").append(column.heading);
+        return {"{| class=\"wikitable sortable\"", heading};
+    }
+    std::string heading = parColumn ? "| Map | Name | Par |" : "| Map | Name |";
+    std::string rule = parColumn ? "|---|---|---:|" : "|---|---|";
+    for (const TableColumn& column : kTableColumns) {
+        heading.append(" ").append(column.heading).append(" |");
+        rule += "---:|";
+    }
+    return {heading, rule};
+}
+
 // The table has a Par column when a map of it has a par time, which the
 // names of the file may tell before its first map: the table's rows are
 // then held until its walk ends, so that its heading knows; otherwise each
-// row goes out once its PK3 entry ends.
+// row goes out once its PK3 entry ends.  A file's table in a batch, one
+// table of many files, always has the column.
 class TableDocument final : public StructuredDocument {
 public:
     TableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things, TableStyle style)
-        : StructuredDocument(out, settings, things), style_(style) {}
+        : StructuredDocument(out, settings, things), style_(style), parColumn_(settings.batchFile) {}
 
     void namesRead(const wad::RunFile&, const wad::MapNames& names) override {
-        holding_ = !started_ && anyPar(names, settings_.mapFilter);
+        holding_ = !started_ && !settings_.batchFile && anyPar(names, settings_.mapFilter);
     }
 
     void beginMap(const wad::RunFile&, const wad::MapHead& map) override {
@@ -191,21 +209,7 @@ private:
     void start() {
         if (started_) return;
         started_ = true;
-        if (style_ == TableStyle::MediaWiki) {
-            out_.line("{| class=\"wikitable sortable\"");
-            std::string heading = parColumn_ ? "! Map !! Name !! Par" : "! Map !! Name";
-            for (const TableColumn& column : kTableColumns) heading.append(" !! ").append(column.heading);
-            out_.line(heading);
-            return;
-        }
-        std::string heading = parColumn_ ? "| Map | Name | Par |" : "| Map | Name |";
-        std::string rule = parColumn_ ? "|---|---|---:|" : "|---|---|";
-        for (const TableColumn& column : kTableColumns) {
-            heading.append(" ").append(column.heading).append(" |");
-            rule += "---:|";
-        }
-        out_.line(heading);
-        out_.line(rule);
+        for (const std::string& line : tableHead(style_, parColumn_)) out_.line(line);
     }
 
     // A map's row, or the totals row (its Name and Par cells empty).
@@ -235,7 +239,72 @@ private:
     std::vector<HeldRow> table_;  // the rows held for the table
 };
 
+// A batch's one table: each file's rows with the file first, in the row's
+// own mark; a file's message (what failed) as a row of its own.
+class TableJoiner final : public wad::BatchJoiner {
+public:
+    TableJoiner(wad::ReportOutput& out, TableStyle style) : out_(out), style_(style), head_(tableHead(style, true)) {}
+
+    void begin() override {
+        if (style_ == TableStyle::MediaWiki) {
+            out_.line(head_[0]);
+            out_.line("! File !! " + head_[1].substr(2));
+        } else {
+            out_.line("| File " + head_[0]);
+            out_.line("|---" + head_[1]);
+        }
+    }
+    void file(wad::BatchPart& part) override {
+        const std::string file = nameText(part.path, style_);
+        if (part.empty()) {
+            if (part.failed) writeMessage(file, part.message);
+            return;
+        }
+        part.forEachLine([&](std::string_view line) {
+            if (line == head_[0] || line == head_[1] || line == "|}") return;
+            const bool wiki = style_ == TableStyle::MediaWiki;
+            if (line == "|-" && wiki) {
+                out_.line(line);
+            } else if (line.starts_with("| ")) {
+                out_.line(joined("| ", file, wiki ? " || " : " | ", line.substr(2)));
+            } else if (line.starts_with("! ") && wiki) {
+                out_.line(joined("! ", file, " !! ", line.substr(2)));
+            } else {
+                writeMessage(file, line);
+            }
+        });
+    }
+    void end(const wad::BatchSummary&) override {
+        if (style_ == TableStyle::MediaWiki) out_.line("|}");
+    }
+
+private:
+    // A line that is no row, or the message of a file that wrote no table,
+    // in place of the map and its figures.
+    void writeMessage(const std::string& file, std::string_view message) {
+        if (style_ == TableStyle::MediaWiki) {
+            out_.line("|-");
+            out_.line(joined("| ", file, " || colspan=\"", std::to_string(std::size(kTableColumns) + 3), "\" | ",
+                             cellText(message, style_)));
+        } else {
+            std::string line = joined("| ", file, " | ", cellText(message, style_), " |");
+            // The message stands in the Map cell; the Name, the Par and the
+            // figures stay empty.
+            for (size_t c = 0; c < std::size(kTableColumns) + 2; ++c) line += " |";
+            out_.line(line);
+        }
+    }
+
+    wad::ReportOutput& out_;
+    TableStyle style_;
+    std::vector<std::string> head_;
+};
+
 }  // namespace
+
+std::unique_ptr<wad::BatchJoiner> tableJoiner(wad::ReportOutput& out, TableStyle style) {
+    return std::make_unique<TableJoiner>(out, style);
+}
 
 std::unique_ptr<KorvaDocument> makeTableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                  const ThingTable& things, TableStyle style) {

@@ -40,11 +40,15 @@ public:
     // sums wrap modulo 2^32).
     TableRow add(std::span<const SkillFigures> skills) {
         TableRow row{};
-        for (size_t c = 0; c < std::size(kTableColumns); ++c) {
+        for (size_t c = 0; c < std::size(kTableColumns); ++c)
             row[c] = skills[static_cast<size_t>(kTableColumns[c].skill - 1)].*kTableColumns[c].value;
-            totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row[c]));
-        }
+        add(row);
         return row;
+    }
+    // A row of totals, such as a file's in a batch, added to the totals.
+    void add(const TableRow& row) {
+        for (size_t c = 0; c < row.size(); ++c)
+            totals_[c] = static_cast<int32_t>(static_cast<uint32_t>(totals_[c]) + static_cast<uint32_t>(row[c]));
     }
     const TableRow& totals() const { return totals_; }
 
@@ -56,5 +60,8 @@ enum class TableStyle { MediaWiki, Markdown };
 
 std::unique_ptr<KorvaDocument> makeTableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                  const ThingTable& things, TableStyle style);
+
+// The joining of a batch's tables (/B): one table with a File column first.
+std::unique_ptr<wad::BatchJoiner> tableJoiner(wad::ReportOutput& out, TableStyle style);
 
 }  // namespace korva

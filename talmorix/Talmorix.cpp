@@ -313,6 +313,9 @@ private:
     std::vector<wad::NameSource> nameSources_;
 };
 
+// The CSV header of a PK3, whose rows name the entry.
+constexpr const char* kArchiveCsvHeader = "wad,map,title,entry,format,sector,special,x,y,error";
+
 class CsvFinder final : public StructuredFinder {
 public:
     using StructuredFinder::StructuredFinder;
@@ -371,8 +374,7 @@ private:
         started_ = true;
         wadField_ = wad::csvField(file.shownName());
         archive_ = file.archive;
-        out_.line(file.archive ? "wad,map,title,entry,format,sector,special,x,y,error"
-                               : "wad,map,title,format,sector,special,x,y,error");
+        out_.line(file.archive ? kArchiveCsvHeader : "wad,map,title,format,sector,special,x,y,error");
     }
 
     bool started_ = false;
@@ -389,13 +391,15 @@ std::unique_ptr<SecretsDocument> makeFinder(wad::ReportOutput& out, const Settin
 
 // talmorix's output forms, the text first (the default).
 constexpr wad::OutputForm<MakeFinder> kForms[] = {
-    {"text", false, makeFinder<TextFinder>},
-    {"json", true, makeFinder<JsonFinder>},
-    {"csv", true, makeFinder<CsvFinder>},
+    {"text", false, makeFinder<TextFinder>, false, wad::textJoiner},
+    {"json", true, makeFinder<JsonFinder>, false, [](wad::ReportOutput& out) { return wad::jsonJoiner(out, "wad"); }},
+    {"csv", true, makeFinder<CsvFinder>, false,
+     [](wad::ReportOutput& out) { return wad::csvJoiner(out, kArchiveCsvHeader); }},
     {"jsonl", true,
      [](wad::ReportOutput& out, const Settings& settings) -> std::unique_ptr<SecretsDocument> {
          return std::make_unique<JsonFinder>(out, settings, true);
-     }},
+     },
+     false, [](wad::ReportOutput& out) { return wad::jsonLinesJoiner(out, "wad"); }},
 };
 
 const wad::OutputForm<MakeFinder>& chosenForm(std::span<const std::string> switches) {
@@ -416,7 +420,7 @@ public:
         return {};
     }
 
-    void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
+    bool read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
         const wad::MapHead head{map.name, names_.find(map.name), map.format, map.archiveEntry};
         document_.beginMap(run, head);
         wad::MapValue<SecretFigures> value;
@@ -429,7 +433,7 @@ public:
                 value.records = secrets::scanSectors(
                     file, map.entry, map.format, secrets::secretTest(settings_.rule, map.format), kSectorsRecord, read);
                 document_.endMap(run, value);
-                return;
+                return true;
             }
             found = readMapSecrets(file, map, settings_, false, read);
         } else {
@@ -439,6 +443,7 @@ public:
         value.figures.secrets = found.secrets;
         value.error = found.error;
         document_.endMap(run, value);
+        return true;
     }
 
 private:
@@ -454,8 +459,8 @@ int findSecrets(const wad::RunArguments& arguments, wad::FileSystem& fileSystem,
     for (const std::string& file : arguments.files) files.push_back({file, file, file});
     const std::unique_ptr<SecretsDocument> document = form.make(out, settings);
     SecretSearch search(settings, *document);
-    const wad::WalkPlan plan{wad::makeLumpName("SECTORS"), markerRule(settings.rule), form.structured, true,
-                             settings.where || form.structured};
+    const wad::WalkPlan plan{wad::makeLumpName("SECTORS"),   markerRule(settings.rule), form.structured, true,
+                             settings.where || form.structured, arguments.outcome};
     if (!wad::runDocument(fileSystem, out, plan, files, *document, search))
         return form.structured ? wad::kStatusNotWad : 0;
     return 0;
@@ -477,12 +482,16 @@ int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& file
     program.help.insert(program.help.end(),
                         {"", "/Crule     - count secrets as doom, boom, mbf or zdoom do (default = doom)",
                          "/W         - show where each secret sector is",
-                         wad::formHelpLine(std::span<const wad::OutputForm<MakeFinder>>(kForms))});
+                         wad::formHelpLine(std::span<const wad::OutputForm<MakeFinder>>(kForms)), wad::kBatchHelpLine,
+                         wad::kWorkersHelpLine});
     // A document holds nothing but itself: no banner.
     program.writesBanner = [](const std::vector<std::string>& args) {
         return !chosenForm(wad::runArguments(args).switches).structured;
     };
     program.body = findSecrets;
+    program.batch = [](const wad::RunArguments& arguments, wad::FileSystem&, wad::ReportOutput& out, int&) {
+        return chosenForm(arguments.switches).batch(out);
+    };
     program.checkedSwitches = {wad::ruleSwitch(), wad::formSwitch(std::span<const wad::OutputForm<MakeFinder>>(kForms)),
                                wad::fileCountSwitch()};
     program.failureReasons = kFailureReasons;
