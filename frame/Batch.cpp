@@ -191,6 +191,7 @@ std::unique_ptr<FilePart> runFile(const ProgramDescription& program, const Batch
     if (run.failure) {
         char text[kFailureLineSize];
         part->message.assign(text, failureLine(*run.failure, text));
+        part->reason = failureReason(*run.failure, program.failureReasons);
     } else if (part->failed) {
         // The message that the run wrote last on standard error.
         splitLines(part->errors.text, [&](std::string_view line) { part->message.assign(line); });

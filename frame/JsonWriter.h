@@ -2,7 +2,8 @@
 // into the output as it is built, with the escapes of its strings, the
 // commas between members and elements, and the nesting, so that the
 // documents only name what they write.  A document is one value ending in
-// CR LF; an array may put each element, and its end, on a line of its own.
+// CR LF; an array may put each element, and its end, on a line of its own,
+// unless the writer is compact (JSON Lines: the document on one line).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace wad {
 
 class JsonWriter {
 public:
-    explicit JsonWriter(ReportOutput& out) : out_(out) {}
+    explicit JsonWriter(ReportOutput& out, bool compact = false) : out_(out), compact_(compact) {}
 
     // An object or array as a value: of the document, after a key, or as
     // an element.  A lined array starts each element, and its end, on a
@@ -23,7 +24,7 @@ public:
     void beginObject() { open("{", false); }
     void endObject() { close("}"); }
     void beginArray() { open("[", false); }
-    void beginLinedArray() { open("[", true); }
+    void beginLinedArray() { open("[", !compact_); }
     void endArray() { close("]"); }
 
     // A member's name; its value follows.
@@ -83,6 +84,7 @@ private:
     void close(std::string_view bracket);
 
     ReportOutput& out_;
+    bool compact_;
     uint8_t level_ = 0;           // of the innermost open object or array
     std::vector<uint8_t> outer_;  // of those around it, the outermost first; one for the document
     bool afterKey_ = false;

@@ -110,6 +110,9 @@ int runSkeleton(const ProgramDescription& program, const std::vector<std::string
         out.line(program.banner);
         return 0;
     }
+    if (!courtesy && !arguments.empty())
+        for (const std::string& warning : switchWarnings(program.checkedSwitches, runArguments(arguments).switches))
+            out.errorLine(program.name + ": " + warning);
     if (courtesy || !program.writesBanner || program.writesBanner(arguments)) {
         out.line(program.banner);
         out.endLine();
@@ -134,6 +137,15 @@ int bareFailure(FileSystem& fileSystem, const RuntimeError& error) {
     text[size++] = '\r';
     text[size++] = '\n';
     fileSystem.standardOutput().write(reinterpret_cast<const uint8_t*>(text), size);
+    return error.errorNumber();
+}
+
+// The end of a run after a failure of the file named file (empty for one
+// of the run itself); returns the exit status.
+int stopAfterFailure(const ProgramDescription& program, ReportOutput& out, const RuntimeError& error,
+                     std::string_view file, bool structured) {
+    out.closeAfterFailure();
+    tellFailure(out, {program.name, program.failureReasons}, error, file, structured);
     return error.errorNumber();
 }
 
@@ -188,12 +200,15 @@ SingleRun runSingleFile(const ProgramDescription& program, const RunArguments& a
             run.status = notFound(file, structured, *out);
         }
         out->finish();
+    } catch (const FileFailure& failure) {
+        run.failure = failure;
+        run.status = stopAfterFailure(program, *out, failure, failure.file(), structured);
     } catch (const RuntimeError& error) {
         run.failure = error;
-        run.status = out->failureStop(error);
+        run.status = stopAfterFailure(program, *out, error, {}, structured);
     } catch (const std::bad_alloc&) {
         run.failure = outOfMemory;
-        run.status = out->failureStop(outOfMemory);
+        run.status = stopAfterFailure(program, *out, outOfMemory, {}, structured);
     }
     return run;
 }
@@ -201,20 +216,27 @@ SingleRun runSingleFile(const ProgramDescription& program, const RunArguments& a
 int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& fileSystem) {
     const RuntimeError outOfMemory(fileSystem.outOfMemoryError(), Site::OutOfMemory);
     std::unique_ptr<ReportOutput> out;
+    bool structured = false;
     try {
         out = std::make_unique<ReportOutput>(fileSystem);
+        structured = program.writesBanner && !program.writesBanner(arguments);
     } catch (const std::bad_alloc&) {
         return bareFailure(fileSystem, outOfMemory);
     }
+    const auto stop = [&](const RuntimeError& error, std::string_view file) {
+        return stopAfterFailure(program, *out, error, file, structured);
+    };
     try {
         ConsoleFirstFileSystem files(fileSystem, *out);
         const int status = runSkeleton(program, arguments, fileSystem, files, *out);
         out->finish();
         return status;
+    } catch (const FileFailure& failure) {
+        return stop(failure, failure.file());
     } catch (const RuntimeError& error) {
-        return out->failureStop(error);
+        return stop(error, {});
     } catch (const std::bad_alloc&) {
-        return out->failureStop(outOfMemory);
+        return stop(outOfMemory, {});
     }
 }
 

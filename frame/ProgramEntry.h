@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "frame/BatchJoin.h"
+#include "frame/Failures.h"
 #include "frame/ReportOutput.h"
+#include "frame/SwitchWarnings.h"
 #include "platform/FileSystem.h"
 
 namespace wad {
@@ -48,6 +50,8 @@ inline constexpr const char* kBatchHelpLine = "/B         - analyze every file a
 inline constexpr const char* kWorkersHelpLine = "/Jn        - read n files at once (default = the number of cores)";
 
 struct ProgramDescription {
+    // The name that the lines on standard error begin with ("korva: ").
+    std::string name;
     std::string banner;
     // Written after the banner and its empty line when there is no argument.
     std::vector<std::string> usage;
@@ -69,6 +73,10 @@ struct ProgramDescription {
     std::function<std::unique_ptr<BatchJoiner>(const RunArguments& arguments, FileSystem& fileSystem, ReportOutput& out,
                                                int& status)>
         batch;
+    // The switches whose unknown values are warned of, before the banner.
+    std::vector<CheckedSwitch> checkedSwitches;
+    // The reasons of the program's own sites of failure.
+    std::span<const SiteReason> failureReasons;
 };
 
 // What a single run of one file of a batch gave.
@@ -87,7 +95,12 @@ SingleRun runSingleFile(const ProgramDescription& program, const RunArguments& a
 
 // Runs the program over a file system; returns the exit status: the body's,
 // or the error number of a failure.  Every operation on the WAD goes
-// through a layer that first hands pending console text to the system.
+// through a layer that first hands pending console text to the system.  A
+// failure is told once, here (tellFailure), after the report file is
+// completed and closed: in a text, the failure line ends standard output;
+// a structured document keeps standard output to itself, and has it on
+// standard error.  The reason line follows on standard error, naming the
+// file that the failure cut short (FileFailure).
 int runProgram(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& fileSystem);
 
 using ProgramRunner = int (*)(const std::vector<std::string>& arguments, FileSystem& fileSystem);

@@ -1,6 +1,7 @@
 #include "frame/ReportOutput.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace wad {
 
@@ -71,8 +72,19 @@ void ReportOutput::consoleLine(std::string_view text) {
 
 void ReportOutput::errorLine(std::string_view text) {
     flushConsole();
-    std::string whole(text);
-    whole += "\r\n";
+    // The line in one write, built without allocating where it is short,
+    // so that it serves also when memory has run out.
+    char shortLine[kMaxLine + 2];
+    std::string longLine;
+    std::string_view whole;
+    if (text.size() <= kMaxLine) {
+        std::memcpy(shortLine, text.data(), text.size());
+        std::memcpy(shortLine + text.size(), "\r\n", 2);
+        whole = std::string_view(shortLine, text.size() + 2);
+    } else {
+        longLine.assign(text).append("\r\n");
+        whole = longLine;
+    }
     OutputFile& error = fileSystem_.standardError();
     for (size_t done = 0; done < whole.size();) {
         const long long n = error.write(reinterpret_cast<const uint8_t*>(whole.data()) + done, whole.size() - done);
@@ -120,19 +132,32 @@ void ReportOutput::finish() {
     flushConsole();
 }
 
-int ReportOutput::failureStop(const RuntimeError& error) noexcept {
+void ReportOutput::failureLine(const RuntimeError& error, bool toStandardError) {
+    char text[kFailureLineSize];
+    const std::string_view line(text, wad::failureLine(error, text));
+    if (toStandardError) {
+        errorLine(line);
+        return;
+    }
+    // A document cut short by the failure leaves its line open.
+    const Buffer& b = *current_;
+    if ((b.size > 0 ? b.bytes[b.size - 1] : b.lastWritten) != '\n') endLine();
+    this->line(line);
+}
+
+void ReportOutput::closeAfterFailure() noexcept {
     try {
         closeReport();
     } catch (...) {
         // The first failure is the one reported.
     }
     current_ = console_.get();
+}
+
+int ReportOutput::failureStop(const RuntimeError& error) noexcept {
+    closeAfterFailure();
     try {
-        // A document cut short by the failure leaves its line open.
-        const Buffer& console = *console_;
-        if ((console.size > 0 ? console.bytes[console.size - 1] : console.lastWritten) != '\n') endLine();
-        char text[kFailureLineSize];
-        line(std::string_view(text, failureLine(error, text)));
+        failureLine(error, false);
         flushConsole();
     } catch (...) {
         // Standard output itself has failed; the exit status still tells.

@@ -91,6 +91,16 @@ public:
     // Writes out everything pending and closes a report file.
     void finish();
 
+    // The failure line ("Runtime error NNN at SSSS:OOOO."), on a line of
+    // its own: on the stream, after ending the line that a text cut short
+    // left open, or on standard error.
+    void failureLine(const RuntimeError& error, bool toStandardError);
+
+    // After a failure: completes and closes the report file, and points the
+    // stream back at standard output.  A failure of its own is not reported:
+    // the first one is.
+    void closeAfterFailure() noexcept;
+
     // The end after a failure: completes and closes the report file, then
     // writes the failure line to standard output.  Later failures are not
     // reported again.  Returns the exit status, the error number.

@@ -1,5 +1,8 @@
 #include "frame/RunDocument.h"
 
+#include <new>
+
+#include "frame/Failures.h"
 #include "frame/WalkLines.h"
 #include "platform/Failure.h"
 
@@ -81,6 +84,25 @@ private:
     bool counting_ = false;
 };
 
+// The end of a file that a failure cut short: what the document holds goes
+// out before the failure line, which the program's entry writes, and the
+// document closes what it began of the file.  A failure on the way (of the
+// output itself, or memory again) leaves the document as far as it got:
+// the first failure is the one told.
+FileFailure closeFailedFile(FileWalk& events, RunDocument& document, RunFile& file, int walk,
+                            const RuntimeError& error) {
+    std::string name;
+    try {
+        name = file.shownName();
+        events.close();
+        document.endWalk(file, walk);
+        document.fileFailed(file, error);
+    } catch (const RuntimeError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return FileFailure(error, std::move(name));
+}
+
 }  // namespace
 
 bool runDocument(FileSystem& fileSystem, ReportOutput& out, const WalkPlan& plan, std::span<RunFile> files,
@@ -98,12 +120,10 @@ bool runDocument(FileSystem& fileSystem, ReportOutput& out, const WalkPlan& plan
                 wad =
                     walker.run(file.argument, plan.handledLump, events, WalkOptions{plan.markers, plan.findResources});
             } catch (const RuntimeError& error) {
-                events.close();
-                // What the document holds goes out before the failure line,
-                // which the program's entry writes.
-                document.endWalk(file, walk);
-                document.fileFailed(file, error);
-                throw;
+                throw closeFailedFile(events, document, file, walk, error);
+            } catch (const std::bad_alloc&) {
+                throw closeFailedFile(events, document, file, walk,
+                                      RuntimeError(fileSystem.outOfMemoryError(), Site::OutOfMemory));
             }
             if (!wad) {
                 if (plan.outcome) plan.outcome->notWad = true;

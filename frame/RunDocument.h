@@ -111,8 +111,9 @@ public:
     virtual void endWalk(const RunFile& /*file*/, int /*walk*/) {}
     // After a failure has cut the file's walk short (after its endWalk):
     // the document closes what it has begun of the file, so that what it
-    // wrote stays a valid document that says what failed.  The failure
-    // goes on after it; the file has no endFile.
+    // wrote stays a valid document that says what failed (frame/Failures.h),
+    // without the map being read.  The failure goes on after it, as a
+    // FileFailure; the file has no endFile.
     virtual void fileFailed(const RunFile& /*file*/, const RuntimeError& /*error*/) {}
     // After the file's last walk.
     virtual void endFile(const RunFile& file) = 0;
@@ -231,7 +232,9 @@ struct WalkPlan {
 // for a document that is not structured.  At a file that is not a
 // WAD file, its message ("File NAME is not a valid WAD file.") is written
 // and the run stops there, without ending the file or the run: returns
-// false.  Failures throw RuntimeError.
+// false.  A failure that cuts a file short (memory that runs out too) is
+// thrown as a FileFailure after the document's fileFailed; other failures
+// throw RuntimeError.
 bool runDocument(FileSystem& fileSystem, ReportOutput& out, const WalkPlan& plan, std::span<RunFile> files,
                  RunDocument& document, MapReader& reader);
 

@@ -82,9 +82,11 @@ void SkippedEntries::writeJson(JsonWriter& json) const {
     json.endArray();
 }
 
-void SkippedEntries::endJsonDocument(JsonWriter& json, bool archive) const {
+void SkippedEntries::endJsonDocument(JsonWriter& json, bool archive, const FailureText* failure,
+                                     std::string_view map) const {
     json.endArray();
     if (archive) writeJson(json);
+    if (failure != nullptr) writeJsonFailure(json, *failure, map);
     json.endObject();
 }
 

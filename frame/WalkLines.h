@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/Failures.h"
 #include "frame/JsonWriter.h"
 #include "frame/ReportOutput.h"
 
@@ -50,8 +51,10 @@ public:
     // being written.
     void writeJson(JsonWriter& json) const;
     // The end of a file's JSON document, after its maps: the array of the
-    // maps closed, the skipped list of a PK3, and the document closed.
-    void endJsonDocument(JsonWriter& json, bool archive) const;
+    // maps closed, the skipped list of a PK3, after a failure its error
+    // (with the map being read, if any), and the document closed.
+    void endJsonDocument(JsonWriter& json, bool archive, const FailureText* failure = nullptr,
+                         std::string_view map = {}) const;
 
 private:
     std::vector<std::pair<std::string, std::string>> entries_;

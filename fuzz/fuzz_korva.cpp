@@ -39,14 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int status = korva::runKorva(arguments, fs);
     // A failed write to standard output may take the failure line with it.
     if (fuzzcheck::failedOnStandardOutput(fs, (flags & 128) ? data[4] : 0)) return 0;
-    // A document keeps its messages (no WAD, a refused switch) on standard
-    // error, and goes to the report file with /R.
+    // A document keeps its messages (no WAD, a refused switch) and its
+    // failure line on standard error, and goes to the report file with /R.
     if (!form.empty() && fs.standardOutputText().empty()) {
-        if (status != 1 && status != 3 && !(status == 0 && (flags & 16)))
+        if (status != 1 && status != 3 && !((status == 0 || status == 100) && (flags & 16)))
             fuzzcheck::broken("no document, and no message status", "");
+        if ((flags & 16) && status != 1 && status != 3 && fs.hasFile("report.txt"))
+            fuzzcheck::checkDocumentRun(status, fs.text("report.txt"), fs.standardErrorText());
         return 0;
     }
-    fuzzcheck::checkRun(status, fs.standardOutputText());
+    if (form.empty())
+        fuzzcheck::checkRun(status, fs.standardOutputText());
+    else
+        fuzzcheck::checkDocumentRun(status, fs.standardOutputText(), fs.standardErrorText());
     if (!(flags & 128) && status != 0 && status != 100 && !(status == 1 && !form.empty()))
         fuzzcheck::broken("unexpected status", fs.standardOutputText());
     return 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/TextEscape.h"
+#include "korva/FailureReasons.h"
 #include "korva/Korva.h"
 #include "korva/MapDrawing.h"
 #include "korva/MapPicture.h"
@@ -93,9 +94,13 @@ public:
             notes_.push_back(joined("The data of ", note.name, " is damaged."));
     }
 
-    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
+    void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
+        start(file);
+        mapRead_ = mapTitle(map);
+    }
 
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        mapRead_.clear();
         const std::string id = ids_.next(map.head.name);
         const uint64_t number = mapNumber_++;
         if (summary_) {
@@ -123,6 +128,20 @@ public:
     }
 
     void endWalk(const wad::RunFile&, int) override { held_.end(); }
+
+    // The page closes with a section saying what failed, and where.
+    void fileFailed(const wad::RunFile& file, const wad::RuntimeError& error) override {
+        start(file);
+        if (summary_) endSummary();
+        summary_ = false;
+        out_.line("<section class=\"failure\" id=\"failure\">");
+        out_.line("<h2>The atlas is cut short</h2>");
+        std::string text = "<p class=\"error\">";
+        if (!mapRead_.empty()) text.append("While ").append(mapRead_).append(" was read: ");
+        out_.line(text.append(wad::htmlEscaped(failureText(error).sentence())).append("</p>"));
+        out_.line("</section>");
+        endFile(file);
+    }
 
     void endFile(const wad::RunFile& file) override {
         start(file);
@@ -271,6 +290,7 @@ private:
 
     bool started_ = false;
     bool summary_ = true;  // the first walk
+    std::string mapRead_;  // the title of the map being read
     size_t pickers_ = 0;
     SectionIds ids_;
     TableTotals totals_;

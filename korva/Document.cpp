@@ -27,6 +27,8 @@ constexpr DocumentForm kForms[] = {
      false, [](wad::ReportOutput& out) { return tableJoiner(out, TableStyle::Markdown); }},
     {"html", true, makeAtlasDocument},
     {"svg", true, makePictureFiles, true},
+    {"jsonl", true, makeJsonLinesDocument, false,
+     [](wad::ReportOutput& out) { return wad::jsonLinesJoiner(out, "file"); }},
 };
 
 }  // namespace

@@ -22,8 +22,8 @@
 
 namespace korva {
 
-// Hands over the marks of the map being read, in record order, each as it
-// is read: valid while the map is current.
+// Hands over the marks of the map being read, in record order, as often as
+// asked: valid while the map is current.
 using MarkReader = std::function<void(const std::function<void(const ThingMark&)>& mark)>;
 
 // korva's figures of a map: its skill levels, and for a document that

@@ -8,6 +8,7 @@
 #include "frame/RunDocument.h"
 #include "frame/Version.h"
 #include "korva/Document.h"
+#include "korva/FailureReasons.h"
 #include "korva/MapPicture.h"
 #include "korva/Patches.h"
 #include "korva/Settings.h"
@@ -114,14 +115,18 @@ private:
         }
     }
 
-    // The map's picture and its marks come with its figures; the marks are
-    // read again as the document writes them.
+    // The map's picture and its marks come with its figures.  The marks
+    // are read whole before the document writes any part of the map, so
+    // that a failure while they are read leaves none of it written.
     void endDrawnMap(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map,
                      wad::MapValue<MapFigures>& value) {
         const MapPicture picture = readMapPicture(file, map, settings_.rule, things_, patchedTypes_);
+        marks_.clear();
+        forEachThingMark(file, map, things_, picture.markRules,
+                         [this](const ThingMark& mark) { marks_.push_back(mark); });
         value.figures.picture = &picture;
-        value.figures.marks = [&](const std::function<void(const ThingMark&)>& mark) {
-            forEachThingMark(file, map, things_, picture.markRules, mark);
+        value.figures.marks = [this](const std::function<void(const ThingMark&)>& mark) {
+            for (const ThingMark& each : marks_) mark(each);
         };
         document_.endMap(run, value);
     }
@@ -132,6 +137,7 @@ private:
     KorvaDocument& document_;
     std::unique_ptr<ThingColumns> columns_;
     std::vector<uint8_t> patchedTypes_;  // by type (kPatchedKill, kPatchedFriend); empty without patches
+    std::vector<ThingMark> marks_;       // of the map being drawn
 };
 
 const DocumentForm& chosenForm(std::span<const std::string> switches) {
@@ -253,6 +259,7 @@ std::string banner() { return std::string("KORVA ") + wad::kVersion + " - things
 
 int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem) {
     wad::ProgramDescription program;
+    program.name = "korva";
     program.banner = banner();
     program.usage.assign(std::begin(kUsage), std::end(kUsage));
     program.help = program.usage;
@@ -266,6 +273,11 @@ int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSys
     program.writesBanner = writesBanner;
     program.body = analyzeWad;
     program.batch = batchJoiner;
+    program.checkedSwitches = {wad::ruleSwitch(),
+                               wad::formSwitch(documentForms()),
+                               {'L', "skill (1 to 5)", namesSkillLevel},
+                               wad::fileCountSwitch()};
+    program.failureReasons = failureReasons();
     return wad::runProgram(program, arguments, fileSystem);
 }
 

@@ -58,6 +58,8 @@ std::optional<uint8_t> lowByteInRange(std::string_view value, uint8_t lowest, ui
 
 }  // namespace
 
+bool namesSkillLevel(std::string_view value) { return lowByteInRange(value, 1, 5).has_value(); }
+
 bool parseSwitches(const std::vector<std::string>& switches, AnalyzerSettings& settings,
                    const RedirectReport& redirect) {
     for (const std::string& argument : switches) {

@@ -37,6 +37,9 @@ struct AnalyzerSettings {
 // digits.  Nothing may follow.  Anything else is no number.
 std::optional<int32_t> parseNumber(std::string_view text);
 
+// Whether a /L value names a skill level, as the switch reads it.
+bool namesSkillLevel(std::string_view value);
+
 // Carries out one /R with its value.  Returns false when the redirection
 // was refused, which ends the run.
 using RedirectReport = std::function<bool(const std::string& path)>;

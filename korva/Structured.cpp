@@ -6,6 +6,7 @@
 
 #include "frame/JsonWriter.h"
 #include "frame/WalkLines.h"
+#include "korva/FailureReasons.h"
 #include "korva/Report.h"
 
 namespace korva {
@@ -57,8 +58,8 @@ constexpr Tally kTallies[] = {
 
 class JsonDocument final : public StructuredDocument {
 public:
-    JsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things)
-        : StructuredDocument(out, settings, things), json_(out) {}
+    JsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things, bool compact)
+        : StructuredDocument(out, settings, things), json_(out, compact) {}
 
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
         if (held_.note(note)) return;
@@ -68,38 +69,47 @@ public:
             skipped_.damaged(std::string(note.name));
     }
 
-    // A map outside a PK3 is written as it is read; one of a PK3 entry is
-    // held until the entry ends.
+    // A map is held as it is read, so that a failure leaves it out: a map
+    // outside a PK3 is written once it is read, one of a PK3 entry once
+    // the entry ends.
     void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
         start(file);
-        holding_ = !map.entry.empty();
-        if (holding_)
-            held_.map(map.entry, HeldMap{std::string(map.name), std::string(map.entry), map.format, {}, 0, {}, {}});
-        else
-            writeHead(map.name, map.entry, map.format);
+        HeldMap held{std::string(map.name), std::string(map.entry), map.format, {}, 0, {}, {}};
+        if (map.entry.empty()) {
+            single_ = std::move(held);
+            reading_ = &single_;
+        } else {
+            held_.map(map.entry, std::move(held));
+            reading_ = &held_.last();
+        }
     }
 
     void found(uint32_t index, int32_t x, int32_t y) override {
-        if (holding_) {
-            held_.last().found.push_back({index, x, y});
-            return;
-        }
-        writeFound({index, x, y});
+        if (reading_ != nullptr) reading_->found.push_back({index, x, y});
     }
 
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
-        if (holding_) {
-            HeldMap& held = held_.last();
-            held.complete = true;
-            held.records = map.records;
-            held.error = map.error;
-            held.skills.assign(map.figures.skills.begin(), map.figures.skills.end());
-            return;
-        }
-        writeTail(map.records, map.error, map.figures.skills);
+        HeldMap& held = *reading_;
+        reading_ = nullptr;
+        held.complete = true;
+        held.records = map.records;
+        held.error = map.error;
+        held.skills.assign(map.figures.skills.begin(), map.figures.skills.end());
+        if (held.entry.empty()) writeHeld(held, false);
     }
 
-    void endWalk(const wad::RunFile&, int) override { held_.end(); }
+    void endWalk(const wad::RunFile&, int) override {
+        if (reading_ != nullptr) mapRead_ = reading_->name;
+        reading_ = nullptr;
+        held_.end();
+    }
+
+    // The maps read whole stay, and the document ends with the failure.
+    void fileFailed(const wad::RunFile& file, const wad::RuntimeError& error) override {
+        start(file);
+        const wad::FailureText failure = failureText(error);
+        skipped_.endJsonDocument(json_, file.archive, &failure, mapRead_);
+    }
 
     void patchesApplied(std::span<const AppliedPatch> patches) override {
         patches_.assign(patches.begin(), patches.end());
@@ -118,19 +128,21 @@ private:
     // A map of a PK3 entry, as it was read.
     struct HeldMap {
         std::string name, entry;
-        wad::MapFormat format;
+        wad::MapFormat format = wad::MapFormat::Doom;
         std::vector<Found> found;
-        int32_t records;
+        int32_t records = 0;
         std::string error;
         std::vector<SkillFigures> skills;
         bool complete = false;  // its endMap came: a failure cuts the map being read short
     };
 
-    // Writes a held map; a damaged one keeps its figures and gains the error.
+    // Writes a held map; a damaged one keeps its figures and gains the
+    // error.  The map being read when a failure came is left out.
     void writeHeld(const HeldMap& map, bool damaged) {
+        if (!map.complete) return;
         writeHead(map.name, map.entry, map.format);
         for (const Found& thing : map.found) writeFound(thing);
-        if (map.complete) writeTail(map.records, damaged ? wad::kDamagedData : std::string_view(map.error), map.skills);
+        writeTail(map.records, damaged ? wad::kDamagedData : std::string_view(map.error), map.skills);
     }
 
     void writeHead(std::string_view name, std::string_view entry, wad::MapFormat format) {
@@ -257,7 +269,9 @@ private:
     wad::JsonWriter json_;
     wad::SkippedEntries skipped_;
     wad::EntryMaps<HeldMap> held_{[this](const HeldMap& held, bool damaged) { writeHeld(held, damaged); }};
-    bool holding_ = false;  // the map being read is held
+    HeldMap single_;              // the map being read outside a PK3
+    HeldMap* reading_ = nullptr;  // the map being read: single_, or the last of held_
+    std::string mapRead_;         // the map that a failure cut short
     bool started_ = false;
     std::vector<AppliedPatch> patches_;
 };
@@ -266,7 +280,10 @@ class CsvDocument final : public StructuredDocument {
 public:
     using StructuredDocument::StructuredDocument;
 
-    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
+    void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
+        start(file);
+        mapRead_ = map.name;
+    }
 
     // A PK3's rows name the entry after the map; skipped entries have none,
     // nor have the things found (the table has no place for them).  The
@@ -282,6 +299,7 @@ public:
         }
         prefix += ',';
         prefix += wad::formatName(map.head.format);
+        mapRead_.clear();
         held_.map(map.head.entry, HeldMap{std::move(prefix),
                                           map.records,
                                           std::string(map.error),
@@ -291,6 +309,13 @@ public:
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override { held_.note(note); }
     void endWalk(const wad::RunFile&, int) override { held_.end(); }
     void endFile(const wad::RunFile& file) override { start(file); }
+
+    // The last row: the file, the map being read (if any) and the failure.
+    void fileFailed(const wad::RunFile& file, const wad::RuntimeError& error) override {
+        start(file);
+        writeInvalid(joined(csvField(file.shownName()), ",", csvField(mapRead_), file.archive ? ",," : ","),
+                     failureText(error).sentence());
+    }
 
 private:
     struct HeldMap {
@@ -352,6 +377,7 @@ private:
     }
 
     wad::EntryMaps<HeldMap> held_{[this](const HeldMap& held, bool damaged) { writeHeld(held, damaged); }};
+    std::string mapRead_;  // the map being read
     bool started_ = false;
 };
 
@@ -368,7 +394,12 @@ std::string csvHeader(const ThingTable& things, bool archive) {
 
 std::unique_ptr<KorvaDocument> makeJsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                 const ThingTable& things) {
-    return std::make_unique<JsonDocument>(out, settings, things);
+    return std::make_unique<JsonDocument>(out, settings, things, false);
+}
+
+std::unique_ptr<KorvaDocument> makeJsonLinesDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                     const ThingTable& things) {
+    return std::make_unique<JsonDocument>(out, settings, things, true);
 }
 
 std::unique_ptr<KorvaDocument> makeCsvDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,

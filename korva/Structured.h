@@ -1,6 +1,8 @@
 // korva's structured output: one JSON document (RFC 8259) or one CSV table
 // (RFC 4180) for the whole run, with the figures of all five skill levels
-// of every analysed lump.  Written as the walk goes, a map at a time.
+// of every analysed lump.  Written as the walk goes, a map at a time.  A
+// failure that cuts the file short ends the document with it: JSON's
+// "error", CSV's last row.
 #pragma once
 
 #include <memory>
@@ -14,6 +16,9 @@ namespace korva {
 
 std::unique_ptr<KorvaDocument> makeJsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                 const ThingTable& things);
+// The JSON document on one line (JSON Lines).
+std::unique_ptr<KorvaDocument> makeJsonLinesDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
+                                                     const ThingTable& things);
 std::unique_ptr<KorvaDocument> makeCsvDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                const ThingTable& things);
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "korva/FailureReasons.h"
+
 namespace korva {
 
 namespace {
@@ -83,11 +85,15 @@ public:
     TableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings, const ThingTable& things, TableStyle style)
         : StructuredDocument(out, settings, things), style_(style) {}
 
-    void beginMap(const wad::RunFile&, const wad::MapHead&) override { start(); }
+    void beginMap(const wad::RunFile&, const wad::MapHead& map) override {
+        start();
+        mapRead_ = map.name;
+    }
 
     // The rows of a PK3 entry's maps are held until the entry ends: a
     // damaged entry's maps keep their figures, their name marked.
     void endMap(const wad::RunFile&, const wad::MapValue<MapFigures>& map) override {
+        mapRead_.clear();
         HeldRow row{nameText(map.head.name, style_), std::string(map.error), {}};
         if (map.valid()) row.figures = totals_.add(map.figures.skills);
         held_.map(map.head.entry, std::move(row));
@@ -100,6 +106,14 @@ public:
         start();
         writeRow(style_ == TableStyle::MediaWiki ? "Total" : "**Total**", totals_.totals(), true);
         if (style_ == TableStyle::MediaWiki) out_.line("|}");
+    }
+
+    // A row of the failure, with the map being read (if any), before the
+    // totals of the maps read whole.
+    void fileFailed(const wad::RunFile& file, const wad::RuntimeError& error) override {
+        start();
+        writeInvalid(mapRead_.empty() ? std::string() : nameText(mapRead_, style_), failureText(error).sentence());
+        endFile(file);
     }
 
 private:
@@ -155,6 +169,7 @@ private:
 
     TableStyle style_;
     bool started_ = false;
+    std::string mapRead_;  // the map being read
     TableTotals totals_;
     wad::EntryMaps<HeldRow> held_{[this](const HeldRow& held, bool damaged) { writeHeld(held, damaged); }};
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <string>
 
 namespace wad {
 
@@ -67,5 +68,9 @@ private:
 // nothing, so it serves also when memory has run out.
 inline constexpr size_t kFailureLineSize = 48;
 size_t failureLine(const RuntimeError& error, char* text);
+
+// The system's own text for one of its error numbers (errno, or a Win32
+// error on Windows), without a final period: "No such file or directory".
+std::string systemErrorText(int errorNumber);
 
 }  // namespace wad

@@ -13,10 +13,7 @@ std::vector<std::string> processArguments(int argc, char** argv) {
 }
 
 #ifdef _WIN32
-namespace {
-
-// The UTF-8 form of a UTF-16 argument.
-std::string utf8(const wchar_t* text) {
+std::string utf8FromWide(const wchar_t* text) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (length <= 1) return {};
     std::string narrow(static_cast<size_t>(length), '\0');
@@ -25,11 +22,9 @@ std::string utf8(const wchar_t* text) {
     return narrow;
 }
 
-}  // namespace
-
 std::vector<std::string> processArguments(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(utf8(argv[i]));
+    for (int i = 1; i < argc; ++i) arguments.push_back(utf8FromWide(argv[i]));
     return arguments;
 }
 #endif

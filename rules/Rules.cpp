@@ -27,6 +27,8 @@ constexpr NamespaceName kNamespaces[] = {
 
 std::string_view ruleName(Rule rule) { return kRuleNames[static_cast<size_t>(rule)]; }
 
+std::span<const std::string_view> ruleNames() { return kRuleNames; }
+
 std::optional<Rule> ruleNamed(std::string_view value) {
     for (size_t r = 0; r < std::size(kRuleNames); ++r)
         if (wad::sameLowerName(value, kRuleNames[r])) return static_cast<Rule>(r);

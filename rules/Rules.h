@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "map/MapMarkers.h"
@@ -20,6 +21,9 @@ enum class Rule : uint8_t { Doom, Boom, Mbf, Zdoom };
 
 // "doom", "boom", "mbf" or "zdoom".
 std::string_view ruleName(Rule rule);
+
+// The names of every rule, by Rule.
+std::span<const std::string_view> ruleNames();
 
 // The rule a /C value names, in any case; none for any other value.
 std::optional<Rule> ruleNamed(std::string_view value);

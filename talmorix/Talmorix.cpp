@@ -6,10 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "frame/Failures.h"
 #include "frame/JsonWriter.h"
 #include "frame/OutputForms.h"
 #include "frame/ProgramEntry.h"
 #include "frame/RunDocument.h"
+#include "frame/SwitchWarnings.h"
 #include "frame/TextEscape.h"
 #include "frame/Version.h"
 #include "frame/WalkLines.h"
@@ -29,6 +31,16 @@ namespace {
 constexpr wad::Site kSectorsRecord = wad::programSite(0x0004, 0x0001);
 constexpr wad::MapSites kMapSites{wad::Site{}, kSectorsRecord, wad::programSite(0x0004, 0x0002),
                                   wad::programSite(0x0004, 0x0003), wad::programSite(0x0004, 0x0004)};
+
+// The reasons of talmorix's own places of failure (frame/Failures.h).
+constexpr wad::SiteReason kFailureReasons[] = {
+    {kMapSites.sectors, "a SECTORS record runs past the end of the file", "a SECTORS record could not be read"},
+    {kMapSites.linedefs, "a LINEDEFS record runs past the end of the file", "a LINEDEFS record could not be read"},
+    {kMapSites.sidedefs, "a SIDEDEFS record runs past the end of the file", "a SIDEDEFS record could not be read"},
+    {kMapSites.vertexes, "a VERTEXES record runs past the end of the file", "a VERTEXES record could not be read"},
+};
+
+wad::FailureText failureText(const wad::RuntimeError& error) { return wad::failureText(error, kFailureReasons); }
 
 constexpr const char* kUsage[] = {
     "Usage: TALMORIX <wadname> [switches]",
@@ -181,14 +193,32 @@ class StructuredFinder : public SecretsDocument {
 public:
     StructuredFinder(wad::ReportOutput& out, const Settings& settings) : out_(out), rule_(settings.rule) {}
 
+    void beginMap(const wad::RunFile& file, const wad::MapHead& map) override {
+        start(file);
+        mapRead_ = map.name;
+    }
+    // The maps of a PK3 entry are held until the entry ends.
+    void endMap(const wad::RunFile&, const wad::MapValue<SecretFigures>& map) override {
+        mapRead_.clear();
+        held_.map(map.head.entry, HeldSecrets::of(map));
+    }
+    void endWalk(const wad::RunFile&, int) override { held_.end(); }
+
 protected:
+    // The document's head, written once: before the first map or at the end.
+    virtual void start(const wad::RunFile& file) = 0;
+    virtual void writeHeld(const HeldSecrets& map, bool damaged) = 0;
+
     wad::ReportOutput& out_;
     secrets::Rule rule_;
+    wad::EntryMaps<HeldSecrets> held_{[this](const HeldSecrets& held, bool damaged) { writeHeld(held, damaged); }};
+    std::string mapRead_;  // the map being read, which a failure leaves out
 };
 
 class JsonFinder final : public StructuredFinder {
 public:
-    JsonFinder(wad::ReportOutput& out, const Settings& settings) : StructuredFinder(out, settings), json_(out) {}
+    JsonFinder(wad::ReportOutput& out, const Settings& settings, bool compact = false)
+        : StructuredFinder(out, settings), json_(out, compact) {}
 
     // A damaged entry whose maps were read marks them: its note is theirs.
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override {
@@ -198,20 +228,19 @@ public:
         else if (note.kind == wad::FileNote::Kind::Damaged)
             skipped_.damaged(std::string(note.name));
     }
-    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
-    // The maps of a PK3 entry are held until the entry ends.
-    void endMap(const wad::RunFile&, const wad::MapValue<SecretFigures>& map) override {
-        held_.map(map.head.entry, HeldSecrets::of(map));
-    }
-    void endWalk(const wad::RunFile&, int) override { held_.end(); }
     void endFile(const wad::RunFile& file) override {
         start(file);
         skipped_.endJsonDocument(json_, file.archive);
     }
+    void fileFailed(const wad::RunFile& file, const wad::RuntimeError& error) override {
+        start(file);
+        const wad::FailureText failure = failureText(error);
+        skipped_.endJsonDocument(json_, file.archive, &failure, mapRead_);
+    }
 
 private:
     // A damaged entry's map keeps its secrets and gains the error.
-    void writeHeld(const HeldSecrets& map, bool damaged) {
+    void writeHeld(const HeldSecrets& map, bool damaged) override {
         writeMap(map, damaged ? wad::kDamagedData : std::string_view(map.error));
     }
 
@@ -246,8 +275,7 @@ private:
         json_.endObject();
     }
 
-    // The document's head, written once: before the first map or at the end.
-    void start(const wad::RunFile& file) {
+    void start(const wad::RunFile& file) override {
         if (started_) return;
         started_ = true;
         json_.beginObject();
@@ -272,7 +300,6 @@ private:
 
     wad::JsonWriter json_;
     wad::SkippedEntries skipped_;
-    wad::EntryMaps<HeldSecrets> held_{[this](const HeldSecrets& held, bool damaged) { writeHeld(held, damaged); }};
     bool started_ = false;
 };
 
@@ -283,20 +310,23 @@ class CsvFinder final : public StructuredFinder {
 public:
     using StructuredFinder::StructuredFinder;
 
-    void beginMap(const wad::RunFile& file, const wad::MapHead&) override { start(file); }
-    // The rows of a PK3 entry's maps are held until the entry ends.
-    void endMap(const wad::RunFile&, const wad::MapValue<SecretFigures>& map) override {
-        held_.map(map.head.entry, HeldSecrets::of(map));
-    }
     void fileNote(const wad::RunFile&, const wad::FileNote& note) override { held_.note(note); }
-    void endWalk(const wad::RunFile&, int) override { held_.end(); }
     void endFile(const wad::RunFile& file) override { start(file); }
+    // The last row: the file, the map being read (if any) and the failure.
+    void fileFailed(const wad::RunFile& file, const wad::RuntimeError& error) override {
+        start(file);
+        out_.write(wadField_);
+        out_.write(",");
+        out_.write(wad::csvField(mapRead_));
+        out_.write(archive_ ? ",,,,,,," : ",,,,,,");
+        out_.line(wad::csvField(failureText(error).sentence()));
+    }
 
 private:
     // The rows of a map: a damaged entry's carry the error, and a damaged
     // map without a secret gets a row of its own for it, as an invalid
     // TEXTMAP does.
-    void writeHeld(const HeldSecrets& map, bool damaged) {
+    void writeHeld(const HeldSecrets& map, bool damaged) override {
         std::string head = wadField_;
         head += ',';
         head += wad::csvField(map.name);
@@ -328,7 +358,7 @@ private:
     }
 
     // The header row, written once: before the first map or at the end.
-    void start(const wad::RunFile& file) {
+    void start(const wad::RunFile& file) override {
         if (started_) return;
         started_ = true;
         wadField_ = wad::csvField(file.shownName());
@@ -336,7 +366,6 @@ private:
         out_.line(file.archive ? kArchiveCsvHeader : "wad,map,format,sector,special,x,y,error");
     }
 
-    wad::EntryMaps<HeldSecrets> held_{[this](const HeldSecrets& held, bool damaged) { writeHeld(held, damaged); }};
     bool started_ = false;
     std::string wadField_;  // the file's name as the rows' first field
     bool archive_ = false;  // the rows name the entry
@@ -355,6 +384,11 @@ constexpr wad::OutputForm<MakeFinder> kForms[] = {
     {"json", true, makeFinder<JsonFinder>, false, [](wad::ReportOutput& out) { return wad::jsonJoiner(out, "wad"); }},
     {"csv", true, makeFinder<CsvFinder>, false,
      [](wad::ReportOutput& out) { return wad::csvJoiner(out, kArchiveCsvHeader); }},
+    {"jsonl", true,
+     [](wad::ReportOutput& out, const Settings& settings) -> std::unique_ptr<SecretsDocument> {
+         return std::make_unique<JsonFinder>(out, settings, true);
+     },
+     false, [](wad::ReportOutput& out) { return wad::jsonLinesJoiner(out, "wad"); }},
 };
 
 const wad::OutputForm<MakeFinder>& chosenForm(std::span<const std::string> switches) {
@@ -418,6 +452,7 @@ std::string banner() { return std::string("TALMORIX ") + wad::kVersion + " - sec
 
 int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem) {
     wad::ProgramDescription program;
+    program.name = "talmorix";
     program.banner = banner();
     program.usage.assign(std::begin(kUsage), std::end(kUsage));
     program.help = program.usage;
@@ -435,6 +470,9 @@ int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& file
     program.batch = [](const wad::RunArguments& arguments, wad::FileSystem&, wad::ReportOutput& out, int&) {
         return chosenForm(arguments.switches).batch(out);
     };
+    program.checkedSwitches = {wad::ruleSwitch(), wad::formSwitch(std::span<const wad::OutputForm<MakeFinder>>(kForms)),
+                               wad::fileCountSwitch()};
+    program.failureReasons = kFailureReasons;
     return wad::runProgram(program, arguments, fileSystem);
 }
 

@@ -35,8 +35,9 @@ TEST(Atlas, AGeometryLumpCutByTheEndIsError100) {
         // The summary is written, the map's section is not.
         EXPECT_NE(r.out.find("<section class=\"summary\""), std::string::npos);
         EXPECT_EQ(r.out.find("<section class=\"map\""), std::string::npos);
-        // As for JSON: the failure line ends the output.
-        EXPECT_EQ(r.lines.back(), "Runtime error 100 at " + site + ".");
+        // As for JSON: the page is closed, the failure line on standard error.
+        EXPECT_EQ(r.lines.back(), "</html>");
+        EXPECT_TRUE(startsWith(r.err, "Runtime error 100 at " + site + ".\r\n")) << r.err;
     }
 }
 

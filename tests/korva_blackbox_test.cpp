@@ -182,8 +182,9 @@ TEST_P(OutputFailureTest, EndsWithTheFailureLine) {
                                                      : runProcess(kKorva, c.arguments, dir.path(), c.standardOutput);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
+    // The reason on standard error.
     if (!c.standardOutput.empty()) {
-        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(startsWith(r.err, "korva: standard output could not be written: ")) << r.err;
     }
 }
 
@@ -384,7 +385,7 @@ TEST(KorvaProgram, AClosedPipeEndsWithEpipeRatherThanASignal) {
     const ProcessResult r =
         runProcess("/bin/bash", {"-c", kKorva + " many.wad /D5 | true; echo ${PIPESTATUS[0]}"}, dir.path());
     EXPECT_EQ(r.out, "32\n");  // EPIPE
-    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.err.find("standard output could not be written: Broken pipe.\r\n"), std::string::npos) << r.err;
 }
 
 }  // namespace
@@ -491,7 +492,7 @@ TEST(MachineLimits, RunningOutOfMemoryEndsInTheFailureLine) {
             continue;
         }
         EXPECT_EQ(r.status, 12);
-        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.err.empty() || r.err.ends_with("memory ran out.\r\n")) << r.err;
         ++outOfMemory;
         const std::vector<std::string> lines = splitLines(r.out);
         ASSERT_FALSE(lines.empty());

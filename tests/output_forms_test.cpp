@@ -95,19 +95,21 @@ std::vector<std::string> formsOfHelp(const std::vector<std::string>& help) {
 TEST(HelpLines, KorvaNamesEveryFormOfItsTable) {
     const std::vector<std::string> help = helpOf(korva::runKorva, {"--help"});
     EXPECT_NE(
-        std::find(help.begin(), help.end(),
-                  "/Oformat   - write the results as text, json, csv, wiki, markdown, html or svg (default = text)"),
+        std::find(
+            help.begin(), help.end(),
+            "/Oformat   - write the results as text, json, csv, wiki, markdown, html, svg or jsonl (default = text)"),
         help.end());
-    EXPECT_EQ(formsOfHelp(help), (std::vector<std::string>{"text", "json", "csv", "wiki", "markdown", "html", "svg"}));
+    EXPECT_EQ(formsOfHelp(help),
+              (std::vector<std::string>{"text", "json", "csv", "wiki", "markdown", "html", "svg", "jsonl"}));
 }
 
 TEST(HelpLines, TalmorixShowsItsSwitchesUnderHelpOnly) {
     const std::vector<std::string> help = helpOf(talmorix::runTalmorix, {"/?"});
     ASSERT_GE(help.size(), 6u);
     EXPECT_EQ(help[5], "[switches] - the switches below");
-    EXPECT_EQ(help[help.size() - 3], "/Oformat   - write the results as text, json or csv (default = text)");
+    EXPECT_EQ(help[help.size() - 3], "/Oformat   - write the results as text, json, csv or jsonl (default = text)");
     EXPECT_EQ(help.back(), "/Jn        - read n files at once (default = the number of cores)");
-    EXPECT_EQ(formsOfHelp(help), (std::vector<std::string>{"text", "json", "csv"}));
+    EXPECT_EQ(formsOfHelp(help), (std::vector<std::string>{"text", "json", "csv", "jsonl"}));
     // Without an argument, the usage text as it always was.
     const std::vector<std::string> usage = helpOf(talmorix::runTalmorix, {});
     EXPECT_EQ(usage.back(), "[switches] - no switches are supported right now");

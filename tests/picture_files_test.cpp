@@ -142,19 +142,19 @@ TEST(PictureFiles, EveryFileOperationIsChecked) {
         ASSERT_GT(create, mkdir);
         const ProgramRun noFolder = korvaRun(oneRoom(), {"/Osvg", "/Rpics"}, {.failingCall = mkdir, .failError = 13});
         EXPECT_EQ(noFolder.status, 13);
-        EXPECT_NE(noFolder.out.find("Runtime error 013 at 0002:0006."), std::string::npos) << noFolder.out;
+        EXPECT_NE(noFolder.err.find("Runtime error 013 at 0002:0006."), std::string::npos) << noFolder.err;
         const ProgramRun noFile = korvaRun(oneRoom(), {"/Osvg", "/Rpics"}, {.failingCall = create, .failError = 28});
         EXPECT_EQ(noFile.status, 28);
-        EXPECT_NE(noFile.out.find("Runtime error 028 at 0002:0002."), std::string::npos) << noFile.out;
+        EXPECT_NE(noFile.err.find("Runtime error 028 at 0002:0002."), std::string::npos) << noFile.err;
         const ProgramRun noWrite =
             korvaRun(oneRoom(), {"/Osvg", "/Rpics"}, {.failingCall = create + 1, .failError = 5});
         EXPECT_NE(noWrite.status, 0);
-        EXPECT_NE(noWrite.out.find("Runtime error"), std::string::npos) << noWrite.out;
+        EXPECT_NE(noWrite.err.find("Runtime error"), std::string::npos) << noWrite.err;
     }
     // A file of the folder's name.
     ProgramRun r(korva::runKorva, {"r.wad", "/Osvg", "/Rpics"}, {{"r.wad", oneRoom()}, {"pics", {}}});
     EXPECT_EQ(r.status, 17);
-    EXPECT_NE(r.out.find("Runtime error 017 at 0002:0006."), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Runtime error 017 at 0002:0006."), std::string::npos) << r.err;
 }
 
 }  // namespace

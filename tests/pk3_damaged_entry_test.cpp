@@ -315,7 +315,8 @@ TEST(DamagedEntry, AFailureAfterAnEntryKeepsItsMaps) {
     ASSERT_EQ(r.lines.size(), 1u + 2 * 5 + 1);
     EXPECT_TRUE(startsWith(r.lines[1], "M.PK3,MAP03,two.wad,doom,3,1,"));
     EXPECT_TRUE(startsWith(r.lines[6], "M.PK3,MAP04,two.wad,doom,4,1,"));
-    EXPECT_EQ(r.lines.back(), "Runtime error 100 at 0007:0003.");
+    EXPECT_TRUE(startsWith(r.lines.back(), "M.PK3,,,")) << r.lines.back();
+    EXPECT_TRUE(startsWith(r.err, "Runtime error 100 at 0007:0003.\r\n")) << r.err;
 }
 
 }  // namespace

@@ -72,7 +72,10 @@ TEST_P(OverlapTest, IsRefusedBeforeAnyMap) {
              {std::vector<std::string>{}, std::vector<std::string>{"/Ojson"}}) {
             const ProgramRun r = run(program, "m.pk3", GetParam().pk3, switches);
             EXPECT_EQ(r.status, 100) << r.out;
-            EXPECT_EQ(lastLine(r.lines), "Runtime error 100 at 0007:0005.") << r.out;
+            // The failure line ends a text, and goes to standard error from a document.
+            EXPECT_EQ(switches.empty() ? lastLine(r.lines) : splitLines(r.err).front(),
+                      "Runtime error 100 at 0007:0005.")
+                << r.out;
             EXPECT_FALSE(reportsAMap(r)) << r.out;
             EXPECT_EQ(r.out.find(".wad"), std::string::npos) << r.out;
         }

@@ -414,7 +414,7 @@ TEST(Document, TheMessagesComeWithoutTheBanner) {
     EXPECT_EQ(first.out, crlf({kBanner, "", "File /Ojson not found."}));
 }
 
-TEST(Document, AFailureLeavesThePartWrittenAndTheFailureLineOnALineOfItsOwn) {
+TEST(Document, AFailureClosesThePartWrittenWithoutTheMapBeingRead) {
     Bytes wad = WadBuilder()
                     .marker("MAP01")
                     .lump("THINGS", doomMap())
@@ -426,10 +426,11 @@ TEST(Document, AFailureLeavesThePartWrittenAndTheFailureLineOnALineOfItsOwn) {
     const ProgramRun r = korvaRun(wad, {"/Ojson"});
     EXPECT_EQ(r.status, 100);
     const auto lines = r.lines;
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines.back(), "Runtime error 100 at 0003:0001.");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(startsWith(r.err, "Runtime error 100 at 0003:0001.\r\n")) << r.err;
     EXPECT_TRUE(startsWith(lines[0], "{\"wad\":\"M.WAD\""));
-    EXPECT_TRUE(startsWith(lines[2], "{\"map\":\"MAP02\",\"format\":\"doom\",\"found\":["));
+    EXPECT_TRUE(startsWith(lines[1], "{\"map\":\"MAP01\""));
+    EXPECT_TRUE(startsWith(lines[2], "],\"error\":{\"status\":100,")) << lines[2];
     const ProgramRun csv = korvaRun(wad, {"/Ocsv"});
     EXPECT_EQ(csv.status, 100);
     EXPECT_EQ(csv.lines.size(), 1 + 5 + 1u);
@@ -459,14 +460,15 @@ const std::vector<std::string> kKorvaUsage = {
 TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
     std::vector<std::string> help = {kBanner, ""};
     help.insert(help.end(), kKorvaUsage.begin(), kKorvaUsage.end());
-    help.insert(help.end(),
-                {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)",
-                 "/Oformat   - write the results as text, json, csv, wiki, markdown, html or svg (default = text)",
-                 "/Crule     - count secrets, kills and items as doom, boom, mbf or zdoom do (default = doom)",
-                 "/T         - show the kills, items and secrets counted on each map",
-                 "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none",
-                 "/B         - analyze every file and folder named, as one batch",
-                 "/Jn        - read n files at once (default = the number of cores)"});
+    help.insert(
+        help.end(),
+        {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)",
+         "/Oformat   - write the results as text, json, csv, wiki, markdown, html, svg or jsonl (default = text)",
+         "/Crule     - count secrets, kills and items as doom, boom, mbf or zdoom do (default = doom)",
+         "/T         - show the kills, items and secrets counted on each map",
+         "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none",
+         "/B         - analyze every file and folder named, as one batch",
+         "/Jn        - read n files at once (default = the number of cores)"});
     const std::string talmorixBanner = "TALMORIX 1.0 - secret sector finder for DOOM WAD files";
     for (const std::string argument : {"--help", "-h", "/?"}) {
         SCOPED_TRACE(argument);
@@ -480,7 +482,7 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
                                "<wadname>  - the name of the WAD file to analyze", "[switches] - the switches below",
                                "", "/Crule     - count secrets as doom, boom, mbf or zdoom do (default = doom)",
                                "/W         - show where each secret sector is",
-                               "/Oformat   - write the results as text, json or csv (default = text)",
+                               "/Oformat   - write the results as text, json, csv or jsonl (default = text)",
                                "/B         - analyze every file and folder named, as one batch",
                                "/Jn        - read n files at once (default = the number of cores)"}));
     }
