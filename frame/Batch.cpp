@@ -13,6 +13,7 @@
 #include "frame/BatchJoin.h"
 #include "frame/ProgressLine.h"
 #include "frame/RunDocument.h"
+#include "frame/SwitchWarnings.h"
 #include "platform/Ascii.h"
 
 namespace wad {
@@ -309,21 +310,20 @@ bool batchOwnSwitch(const std::string& argument) {
            ((asciiUpper(argument[1]) == 'B' && argument.size() == 2) || asciiUpper(argument[1]) == 'J');
 }
 
-}  // namespace
-
+// The number of workers that /Jn asks for (the last valid one); 0 without
+// one, for the number of cores.
 size_t requestedWorkers(const std::vector<std::string>& switches) {
     size_t workers = 0;
     for (const std::string& argument : switches) {
-        if (argument.size() < 3 || argument[0] != '/' || asciiUpper(argument[1]) != 'J') continue;
-        const std::string_view digits = std::string_view(argument).substr(2);
-        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        if (argument.size() < 2 || argument[0] != '/' || asciiUpper(argument[1]) != 'J') continue;
         // Past kMostWorkers, every count is as many.
-        size_t count = 0;
-        for (const char c : digits) count = std::min(count * 10 + static_cast<size_t>(c - '0'), kMostWorkers);
-        if (count > 0) workers = count;
+        if (const std::optional<int32_t> count = fileCount(std::string_view(argument).substr(2)))
+            workers = std::min(static_cast<size_t>(*count), kMostWorkers);
     }
     return workers;
 }
+
+}  // namespace
 
 int runBatch(const ProgramDescription& program, const RunArguments& arguments, bool structured, FileSystem& fileSystem,
              ReportOutput& out) {

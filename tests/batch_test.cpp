@@ -125,11 +125,13 @@ std::vector<FormCase> everyForm() {
     for (const char* workers : {"/J1", "/J2", "/J3", "/J8"}) {
         cases.push_back({"korvaText", korva::runKorva, {"/D5", "/F3001"}, workers});
         cases.push_back({"korvaJson", korva::runKorva, {"/Ojson", "/T"}, workers});
+        cases.push_back({"korvaJsonLines", korva::runKorva, {"/Ojsonl", "/S"}, workers});
         cases.push_back({"korvaCsv", korva::runKorva, {"/Ocsv"}, workers});
         cases.push_back({"korvaWiki", korva::runKorva, {"/Owiki"}, workers});
         cases.push_back({"korvaMarkdown", korva::runKorva, {"/Omarkdown"}, workers});
         cases.push_back({"talmorixText", talmorix::runTalmorix, {"/W"}, workers});
         cases.push_back({"talmorixJson", talmorix::runTalmorix, {"/Ojson"}, workers});
+        cases.push_back({"talmorixJsonLines", talmorix::runTalmorix, {"/Ojsonl", "/W"}, workers});
         cases.push_back({"talmorixCsv", talmorix::runTalmorix, {"/Ocsv"}, workers});
     }
     return cases;
@@ -191,6 +193,22 @@ TEST_P(BatchFormTest, TheBatchIsTheSingleRunsJoined) {
             EXPECT_FALSE(element["error"]["reason"].get<std::string>().empty());
         }
         EXPECT_EQ(document["summary"], nlohmann::json({{"files", 7}, {"failed", 4}, {"maps", mapsOfTheSingleRuns()}}));
+    } else if (f == "/Ojsonl") {
+        // A line for each file: its single run's one line, or its entry.
+        const std::vector<std::string> lines = splitLines(batch_.out);
+        ASSERT_EQ(lines.size(), files_.size());
+        for (size_t i = 0; i < files_.size(); ++i) {
+            SCOPED_TRACE(files_[i].path);
+            if (!singles_[i].out.empty()) {
+                EXPECT_EQ(lines[i] + "\r\n", singles_[i].out);
+                continue;
+            }
+            const auto entry = nlohmann::json::parse(lines[i], nullptr, false);
+            ASSERT_FALSE(entry.is_discarded()) << lines[i];
+            EXPECT_EQ(entry[korva() ? "file" : "wad"], files_[i].path);
+            EXPECT_EQ(entry["error"]["status"], singles_[i].status);
+            EXPECT_EQ(entry["error"]["message"], lastLine(singles_[i].err));
+        }
     } else if (f == "/Ocsv") {
         const auto rows = parseCsv(batch_.out);
         ASSERT_TRUE(rows) << batch_.out;
