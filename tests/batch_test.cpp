@@ -425,4 +425,32 @@ TEST(BatchParts, ALargePartGoesOnInATemporaryFile) {
     EXPECT_EQ(full.liveTemporaries(), 0u);
 }
 
+// On a terminal the progress line stands on standard error, erased before
+// each message and at the end; elsewhere standard error has the messages
+// alone.
+TEST(BatchProgress, TheLineIsErasedBeforeEachMessageAndAtTheEnd) {
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal);
+        MemoryFileSystem fs;
+        fs.addFile("a.wad", mapsWad());
+        fs.addFile("b.wad", mapsWad());
+        fs.setStandardErrorTerminal(terminal, 60);
+        EXPECT_EQ(korva::runKorva({"/B", "a.wad", "missing.wad", "b.wad", "/Ojson", "/J1"}, fs), 2);
+        const std::string err = fs.standardErrorText();
+        if (!terminal) {
+            EXPECT_EQ(err, "File missing.wad not found.\r\n");
+            continue;
+        }
+        EXPECT_TRUE(startsWith(err, "\r[0/3]  0%  -:-- left  a.wad")) << err;
+        const size_t message = err.find("File missing.wad not found.\r\n");
+        ASSERT_NE(message, std::string::npos) << err;
+        // Erased: blanks over the line, back at its start.
+        EXPECT_EQ(err[message - 1], '\r');
+        EXPECT_EQ(err.substr(0, message).find_last_not_of(' ', message - 2), err.rfind('\r', message - 2));
+        EXPECT_EQ(err.back(), '\r');
+        const size_t erased = err.rfind('\r', err.size() - 2);
+        EXPECT_EQ(err.find_first_not_of(' ', erased + 1), err.size() - 1) << testing::PrintToString(err);
+    }
+}
+
 }  // namespace
