@@ -364,6 +364,8 @@ int runBatch(const ProgramDescription& program, const RunArguments& arguments, b
         if (part->output.error() != 0) throw RuntimeError(part->output.error(), Site::PartSpill);
         if (consoleShared) progress.erase();
         joiner->file(*part);
+        // What the file gave is shown before the next is waited for.
+        out.flushConsole();
         if (!part->errors.text.empty()) {
             progress.erase();
             splitLines(part->errors.text, [&](std::string_view line) { out.errorLine(line); });
