@@ -358,19 +358,23 @@ TEST(BatchArguments, DoubleDashAndPathsThatStartWithASlash) {
 // subfolders where their names fall; other files and links to folders are
 // passed over.
 TEST(BatchArguments, AFolderIsWalkedForWadsAndArchives) {
+    // The argument holds a '/', which joins the names found under it on
+    // every platform.
     MemoryFileSystem fs;
-    for (const char* folder : {"col", "col/B", "col/B/deep", "col/a", "other"}) fs.addDirectory(folder);
-    for (const char* path : {"col/Z.WAD", "col/B/deep/y.wad", "col/wad", "other/o.wad"}) fs.addFile(path, mapsWad());
-    for (const char* path : {"col/B/x.Pk3", "col/a/m.pke", "col/a/n.zip", "col/notes.txt"})
+    for (const char* folder : {"lib", "lib/col", "lib/col/B", "lib/col/B/deep", "lib/col/a", "lib/other"})
+        fs.addDirectory(folder);
+    for (const char* path : {"lib/col/Z.WAD", "lib/col/B/deep/y.wad", "lib/col/wad", "lib/other/o.wad"})
+        fs.addFile(path, mapsWad());
+    for (const char* path : {"lib/col/B/x.Pk3", "lib/col/a/m.pke", "lib/col/a/n.zip", "lib/col/notes.txt"})
         fs.addFile(path, oneMapPk3());
-    fs.addLink("col/link", "other");
-    const int status = talmorix::runTalmorix({"/B", "col", "/Ojson"}, fs);
+    fs.addLink("lib/col/link", "lib/other");
+    const int status = talmorix::runTalmorix({"/B", "lib/col", "/Ojson"}, fs);
     const auto document = nlohmann::json::parse(fs.standardOutputText(), nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << fs.standardOutputText();
     std::vector<std::string> names;
     for (const auto& element : document["files"]) names.push_back(element["wad"]);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"col/B/deep/y.wad", "col/B/x.Pk3", "col/Z.WAD", "col/a/m.pke", "col/a/n.zip"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"lib/col/B/deep/y.wad", "lib/col/B/x.Pk3", "lib/col/Z.WAD",
+                                               "lib/col/a/m.pke", "lib/col/a/n.zip"}));
     EXPECT_EQ(document["summary"]["failed"], 0);
     EXPECT_EQ(status, 0);
 }
