@@ -379,6 +379,35 @@ TEST(BatchArguments, AFolderIsWalkedForWadsAndArchives) {
     EXPECT_EQ(status, 0);
 }
 
+// A folder that cannot be listed is a failed input, met as a file that is
+// not found, and the batch goes on.
+TEST(BatchArguments, AFolderThatCannotBeListedFails) {
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        MemoryFileSystem fs;
+        for (const char* folder : {"lib", "lib/shut"}) fs.addDirectory(folder);
+        fs.addFile("lib/a.wad", mapsWad());
+        fs.denyListing("lib/shut", EACCES);
+        std::vector<std::string> arguments = {"/B", "lib", "/D1"};
+        if (json) arguments.push_back("/Ojson");
+        const int status = korva::runKorva(arguments, fs);
+        const std::string out = fs.standardOutputText();
+        if (!json) {
+            EXPECT_EQ(status, 0);
+            EXPECT_NE(out.find("\r\nFolder lib/shut cannot be listed.\r\nFiles analyzed: 2, failed: 1, maps: 2\r\n"),
+                      std::string::npos)
+                << out;
+            continue;
+        }
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(fs.standardErrorText(), "Folder lib/shut cannot be listed.\r\n");
+        const auto document = nlohmann::json::parse(out, nullptr, false);
+        ASSERT_FALSE(document.is_discarded()) << out;
+        EXPECT_EQ(document["files"][1]["file"], "lib/shut");
+        EXPECT_EQ(document["files"][1]["error"]["message"], "Folder lib/shut cannot be listed.");
+    }
+}
+
 // /R names the batch's one report file, which the console's banner comes
 // before, as in a single run; it may not be one of the batch's files.
 TEST(BatchReport, OneReportFileForTheWholeBatch) {
