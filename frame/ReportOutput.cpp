@@ -154,15 +154,4 @@ void ReportOutput::closeAfterFailure() noexcept {
     current_ = console_.get();
 }
 
-int ReportOutput::failureStop(const RuntimeError& error) noexcept {
-    closeAfterFailure();
-    try {
-        failureLine(error, false);
-        flushConsole();
-    } catch (...) {
-        // Standard output itself has failed; the exit status still tells.
-    }
-    return error.errorNumber();
-}
-
 }  // namespace wad

@@ -101,11 +101,6 @@ public:
     // the first one is.
     void closeAfterFailure() noexcept;
 
-    // The end after a failure: completes and closes the report file, then
-    // writes the failure line to standard output.  Later failures are not
-    // reported again.  Returns the exit status, the error number.
-    int failureStop(const RuntimeError& error) noexcept;
-
 private:
     struct Buffer {
         OutputFile* file = nullptr;

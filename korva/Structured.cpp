@@ -125,7 +125,8 @@ private:
         uint32_t index;
         int32_t x, y;
     };
-    // A map of a PK3 entry, as it was read.
+    // A map as it is read, until it is written: at its end, or at the end
+    // of its PK3 entry.
     struct HeldMap {
         std::string name, entry;
         wad::MapFormat format = wad::MapFormat::Doom;

@@ -448,6 +448,8 @@ int findSecrets(const wad::RunArguments& arguments, wad::FileSystem& fileSystem,
 
 }  // namespace
 
+std::span<const wad::SiteReason> failureReasons() { return kFailureReasons; }
+
 std::string banner() { return std::string("TALMORIX ") + wad::kVersion + " - secret sector finder for DOOM WAD files"; }
 
 int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& fileSystem) {

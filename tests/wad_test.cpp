@@ -552,7 +552,7 @@ TEST(FailureLine, HasThreeDigitsAndTheLocation) {
 }
 
 // A stream's life as the program entry runs it: the body, then the end of
-// the output, or the failure stop.
+// the output, or after a failure the report closed and the failure line.
 template <typename Body>
 int runStream(MemoryFileSystem& fs, Body body) {
     wad::ReportOutput out(fs);
@@ -561,7 +561,13 @@ int runStream(MemoryFileSystem& fs, Body body) {
         out.finish();
         return status;
     } catch (const wad::RuntimeError& error) {
-        return out.failureStop(error);
+        out.closeAfterFailure();
+        try {
+            out.failureLine(error, false);
+            out.flushConsole();
+        } catch (const wad::RuntimeError&) {
+        }
+        return error.errorNumber();
     }
 }
 
