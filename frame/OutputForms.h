@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/BatchJoin.h"
+
 namespace wad {
 
 template <typename Make>
@@ -20,6 +22,8 @@ struct OutputForm {
     Make make;  // what makes the form's document
     // /R names a folder for files of the form's own, not the report.
     bool writesFolder = false;
+    // The joining of a batch's files (/B); none where the form has no batch.
+    MakeJoiner batch = nullptr;
 };
 
 // Whether the argument is /O (either case) with this value (any case).

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "frame/Batch.h"
+#include "frame/BatchInputs.h"
 #include "platform/Process.h"
 
 namespace wad {
@@ -83,8 +85,24 @@ private:
 
 bool isHelpRequest(const std::string& argument) { return argument == "--help" || argument == "-h" || argument == "/?"; }
 
-int runSkeleton(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& files,
-                ReportOutput& out) {
+// The probe's message for a file that is not found; returns the run's
+// exit status.
+int notFound(const std::string& file, bool structured, ReportOutput& out) {
+    if (structured) {
+        out.errorLine("File " + file + " not found.");
+        return kStatusNotFound;
+    }
+    out.write("File ");
+    out.write(file);
+    out.line(" not found.");
+    return 0;
+}
+
+// The run after the courtesy switches: platform is the file system as it
+// is, for a batch's workers, files the one that hands the console text to
+// the system first.
+int runSkeleton(const ProgramDescription& program, const std::vector<std::string>& arguments, FileSystem& platform,
+                FileSystem& files, ReportOutput& out) {
     // The courtesy switches count only where no file of that name exists.
     const bool courtesy = !arguments.empty() && (isHelpRequest(arguments[0]) || arguments[0] == "--version") &&
                           !fileExists(files, arguments[0]);
@@ -100,19 +118,11 @@ int runSkeleton(const ProgramDescription& program, const std::vector<std::string
         for (const std::string& line : courtesy ? program.help : program.usage) out.line(line);
         return 0;
     }
-    const RunArguments run = runArguments(arguments);
-    for (const std::string& file : run.files) {
-        if (fileExists(files, file)) continue;
-        const bool structured = program.writesBanner && !program.writesBanner(arguments);
-        if (structured) {
-            out.errorLine("File " + file + " not found.");
-            return kStatusNotFound;
-        }
-        out.write("File ");
-        out.write(file);
-        out.line(" not found.");
-        return 0;
-    }
+    const RunArguments run = runArguments(arguments, &files);
+    const bool structured = program.writesBanner && !program.writesBanner(arguments);
+    if (run.batch) return runBatch(program, run, structured, platform, out);
+    for (const std::string& file : run.files)
+        if (!fileExists(files, file)) return notFound(file, structured, out);
     return program.body(run, files, out);
 }
 
@@ -129,11 +139,62 @@ int bareFailure(FileSystem& fileSystem, const RuntimeError& error) {
 
 }  // namespace
 
-RunArguments runArguments(const std::vector<std::string>& arguments) {
+bool isBatchSwitch(const std::string& argument) {
+    return argument.size() == 2 && argument[0] == '/' && (argument[1] == 'B' || argument[1] == 'b');
+}
+
+RunArguments runArguments(const std::vector<std::string>& arguments, FileSystem* paths) {
     RunArguments run;
-    if (arguments.empty()) return run;
-    run.files.push_back(arguments.front());
-    run.switches.assign(arguments.begin() + 1, arguments.end());
+    run.batch = std::any_of(arguments.begin(), arguments.end(), isBatchSwitch);
+    if (!run.batch) {
+        if (arguments.empty()) return run;
+        run.files.push_back(arguments.front());
+        run.switches.assign(arguments.begin() + 1, arguments.end());
+        return run;
+    }
+    bool switches = true;
+    for (const std::string& argument : arguments) {
+        if (switches && argument == "--") {
+            switches = false;
+        } else if (!switches || argument.empty() || argument[0] != '/' || isBatchSwitch(argument)) {
+            (switches && isBatchSwitch(argument) ? run.switches : run.files).push_back(argument);
+        } else if (paths != nullptr && namesExistingPath(*paths, argument)) {
+            run.files.push_back(argument);
+        } else {
+            run.switches.push_back(argument);
+        }
+    }
+    return run;
+}
+
+SingleRun runSingleFile(const ProgramDescription& program, const RunArguments& arguments, bool structured,
+                        FileSystem& fileSystem) {
+    SingleRun run;
+    const RuntimeError outOfMemory(fileSystem.outOfMemoryError(), Site::OutOfMemory);
+    std::unique_ptr<ReportOutput> out;
+    try {
+        out = std::make_unique<ReportOutput>(fileSystem);
+    } catch (const std::bad_alloc&) {
+        run.failure = outOfMemory;
+        run.status = bareFailure(fileSystem, outOfMemory);
+        return run;
+    }
+    try {
+        const std::string& file = arguments.files.front();
+        if (fileExists(fileSystem, file)) {
+            run.status = program.body(arguments, fileSystem, *out);
+        } else {
+            run.notFound = true;
+            run.status = notFound(file, structured, *out);
+        }
+        out->finish();
+    } catch (const RuntimeError& error) {
+        run.failure = error;
+        run.status = out->failureStop(error);
+    } catch (const std::bad_alloc&) {
+        run.failure = outOfMemory;
+        run.status = out->failureStop(outOfMemory);
+    }
     return run;
 }
 
@@ -147,7 +208,7 @@ int runProgram(const ProgramDescription& program, const std::vector<std::string>
     }
     try {
         ConsoleFirstFileSystem files(fileSystem, *out);
-        const int status = runSkeleton(program, arguments, files, *out);
+        const int status = runSkeleton(program, arguments, fileSystem, files, *out);
         out->finish();
         return status;
     } catch (const RuntimeError& error) {

@@ -34,7 +34,11 @@ public:
         if (!plan_.structured && plan_.markerLines) writeFoundMapLine(out_, name);
         note({FileNote::Kind::MapMarker, name, {}, 0});
     }
-    void map(WadFile& file, const MapDescription& map) override { reader_.read(file_, file, map); }
+    void map(WadFile& file, const MapDescription& map) override {
+        if (reader_.read(file_, file, map) && counting_ && plan_.outcome) ++plan_.outcome->maps;
+    }
+    // The maps are counted in the document's last walk.
+    void countMaps(bool counting) { counting_ = counting; }
     void archiveOpened(uint64_t files) override {
         file_.archive = true;
         if (!plan_.structured) writeArchiveLines(out_, file_.shownName(), files, !plan_.findResources);
@@ -74,6 +78,7 @@ private:
     RunDocument& document_;
     MapReader& reader_;
     bool open_ = false;  // the empty line after the count line is still to come
+    bool counting_ = false;
 };
 
 }  // namespace
@@ -87,6 +92,7 @@ bool runDocument(FileSystem& fileSystem, ReportOutput& out, const WalkPlan& plan
         FileWalk events(out, plan, file, document, reader);
         for (int walk = 1; walk <= document.walks(); ++walk) {
             document.beginWalk(file, walk);
+            events.countMaps(walk == document.walks());
             bool wad = false;
             try {
                 wad =
@@ -99,7 +105,10 @@ bool runDocument(FileSystem& fileSystem, ReportOutput& out, const WalkPlan& plan
                 document.fileFailed(file, error);
                 throw;
             }
-            if (!wad) return false;
+            if (!wad) {
+                if (plan.outcome) plan.outcome->notWad = true;
+                return false;
+            }
             document.endWalk(file, walk);
         }
         document.endFile(file);

@@ -189,14 +189,23 @@ private:
 class MapReader {
 public:
     virtual ~MapReader() = default;
-    // It may leave the file's position anywhere.
-    virtual void read(const RunFile& run, WadFile& file, const MapDescription& map) = 0;
+    // It may leave the file's position anywhere.  Returns whether the map
+    // was analysed (korva's /M passes over the others).
+    virtual bool read(const RunFile& run, WadFile& file, const MapDescription& map) = 0;
     // With WalkPlan::findResources, the resources found by name in the
     // file, before its maps; returns the lines that the text output shows
     // for them, after the file's count line and before its empty line.
     virtual std::vector<std::string> resourcesFound(const RunFile& /*run*/, const Resources& /*resources*/) {
         return {};
     }
+};
+
+// What a run found out about its files, for the batch that ran it: the
+// maps analysed (in a document's last walk) and whether a file was not a
+// WAD file.
+struct RunOutcome {
+    size_t maps = 0;
+    bool notWad = false;
 };
 
 // How the files of a run are walked.
@@ -213,6 +222,8 @@ struct WalkPlan {
     // Find each file's resources by name before its maps, and hand them to
     // the reader (MapReader::resourcesFound).
     bool findResources = false;
+    // Where the run's outcome is kept; none outside a batch.
+    RunOutcome* outcome = nullptr;
 };
 
 // Runs the document over the files in order, each walked document.walks()

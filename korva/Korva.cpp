@@ -1,6 +1,7 @@
 #include "korva/Korva.h"
 
 #include <iterator>
+#include <optional>
 
 #include "frame/OutputForms.h"
 #include "frame/ProgramEntry.h"
@@ -61,8 +62,8 @@ public:
         return lines;
     }
 
-    void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
-        if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return;
+    bool read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
+        if (!settings_.mapFilter.empty() && settings_.mapFilter != map.name) return false;
         wad::MapValue<MapFigures> value;
         value.head = {map.name, {}, map.format, map.archiveEntry};
         document_.beginMap(run, value.head);
@@ -73,13 +74,14 @@ public:
             const std::string error = wad::invalidTextmapLine(map.name, tally.line);
             value.error = error;
             document_.endMap(run, value);
-            return;
+            return true;
         }
         value.figures.skills = tally.figures();
         if (needs.picture)
             endDrawnMap(run, file, map, value);
         else
             document_.endMap(run, value);
+        return true;
     }
 
 private:
@@ -136,15 +138,15 @@ const DocumentForm& chosenForm(std::span<const std::string> switches) {
     return wad::chosenForm(documentForms(), switches);
 }
 
-int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
-    const DocumentForm& form = chosenForm(arguments.switches);
-    // A report file is created while the switches are read, before the
-    // files are opened, so a name that denotes one of them is refused.  A
-    // structured document keeps standard output to itself: its messages go
-    // to standard error.
-    AnalyzerSettings settings;
-    const auto redirect = [&](const std::string& path) {
-        for (const std::string& file : arguments.files) {
+// Carries out each /R: refused for a name that denotes one of the run's
+// files; under a form that writes a folder, the folder; else the report
+// file, which a text report begins with its banner.  A structured
+// document keeps standard output to itself: its messages go to standard
+// error.
+RedirectReport reportRedirect(const DocumentForm& form, const std::vector<std::string>& files,
+                              wad::FileSystem& fileSystem, wad::ReportOutput& out, AnalyzerSettings& settings) {
+    return [&form, &files, &fileSystem, &out, &settings](const std::string& path) {
+        for (const std::string& file : files) {
             if (path.empty() || !fileSystem.sameFile(path, file)) continue;
             const std::string refusal = "File " + path + " is the WAD file and is not overwritten.";
             if (form.structured)
@@ -164,20 +166,32 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
         }
         return true;
     };
-    // An /X file that cannot be opened is met as a WAD file that is not
-    // found, before any report file is made.
+}
+
+// An /X file that cannot be opened is met as a WAD file that is not found,
+// before any report file is made: returns the run's exit status then.
+std::optional<int> missingPatch(const wad::RunArguments& arguments, const DocumentForm& form,
+                                wad::FileSystem& fileSystem, wad::ReportOutput& out) {
     AnalyzerSettings probe;
     parseSwitches(arguments.switches, probe, [](const std::string&) { return true; });
-    if (probe.patchFile && !probe.patchFile->empty() && !patchFileExists(fileSystem, *probe.patchFile)) {
-        const std::string message = "Patch file " + *probe.patchFile + " not found.";
-        if (!form.structured) {
-            out.line(message);
-            return 0;
-        }
-        out.errorLine(message);
-        return wad::kStatusNotFound;
+    if (!probe.patchFile || probe.patchFile->empty() || patchFileExists(fileSystem, *probe.patchFile)) return {};
+    const std::string message = "Patch file " + *probe.patchFile + " not found.";
+    if (!form.structured) {
+        out.line(message);
+        return 0;
     }
-    if (!parseSwitches(arguments.switches, settings, redirect)) return wad::kStatusRefused;
+    out.errorLine(message);
+    return wad::kStatusNotFound;
+}
+
+int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, wad::ReportOutput& out) {
+    const DocumentForm& form = chosenForm(arguments.switches);
+    // A report file is created while the switches are read, before the
+    // files are opened, so a name that denotes one of them is refused.
+    AnalyzerSettings settings;
+    if (const std::optional<int> status = missingPatch(arguments, form, fileSystem, out)) return *status;
+    if (!parseSwitches(arguments.switches, settings, reportRedirect(form, arguments.files, fileSystem, out, settings)))
+        return wad::kStatusRefused;
     if (form.writesFolder && settings.folder.empty()) {
         out.errorLine("The pictures need /R with a folder.");
         return wad::kStatusRefused;
@@ -197,10 +211,34 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
                              settings.mapFilter.empty(),
                              // The patches change the kills and items, which only /T and the
                              // forms other than the text report show.
-                             settings.showTallies || form.structured};
+                             settings.showTallies || form.structured, arguments.outcome};
     if (!wad::runDocument(fileSystem, out, plan, files, *document, analysis))
         return form.structured ? wad::kStatusNotWad : 0;
     return 0;
+}
+
+// A batch writes into the one report file that /R names, which is none of
+// its files; the patch is looked for once.  The atlas and the pictures
+// have no batch yet.
+std::unique_ptr<wad::BatchJoiner> batchJoiner(const wad::RunArguments& arguments, wad::FileSystem& fileSystem,
+                                              wad::ReportOutput& out, int& status) {
+    const DocumentForm& form = chosenForm(arguments.switches);
+    if (!form.batch) {
+        out.errorLine("The atlas of a batch needs /R with a folder.");
+        status = wad::kStatusRefused;
+        return nullptr;
+    }
+    if (const std::optional<int> missing = missingPatch(arguments, form, fileSystem, out)) {
+        status = *missing;
+        return nullptr;
+    }
+    AnalyzerSettings settings;
+    if (!parseSwitches(arguments.switches, settings,
+                       reportRedirect(form, arguments.files, fileSystem, out, settings))) {
+        status = wad::kStatusRefused;
+        return nullptr;
+    }
+    return form.batch(out);
 }
 
 // In a structured format nothing but the document is written, so the
@@ -223,9 +261,11 @@ int runKorva(const std::vector<std::string>& arguments, wad::FileSystem& fileSys
         {"", "/Lx        - use skill level x from 1-5 (default - UV/NM)", wad::formHelpLine(documentForms()),
          "/Crule     - count secrets, kills and items as doom, boom, mbf or zdoom do (default = doom)",
          "/T         - show the kills, items and secrets counted on each map",
-         "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none"});
+         "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none", wad::kBatchHelpLine,
+         wad::kWorkersHelpLine});
     program.writesBanner = writesBanner;
     program.body = analyzeWad;
+    program.batch = batchJoiner;
     return wad::runProgram(program, arguments, fileSystem);
 }
 

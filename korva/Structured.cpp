@@ -348,24 +348,7 @@ private:
     void start(const wad::RunFile& file) {
         if (started_) return;
         started_ = true;
-        out_.write(file.archive ? "wad,map,entry,format,records,skill" : "wad,map,format,records,skill");
-        for (const Figure& figure : kFigures) {
-            out_.write(",");
-            out_.write(figure.csv);
-        }
-        for (const Ratio& ratio : kRatios) {
-            out_.write(",");
-            out_.write(ratio.csv);
-        }
-        for (const Tally& tally : kTallies) {
-            out_.write(",");
-            out_.write(tally.name);
-        }
-        for (const KindMeaning& row : things_.kinds()) {
-            out_.write(",");
-            out_.write(row.name);
-        }
-        out_.line(",error");
+        out_.line(csvHeader(things_, file.archive));
     }
 
     wad::EntryMaps<HeldMap> held_{[this](const HeldMap& held, bool damaged) { writeHeld(held, damaged); }};
@@ -373,6 +356,15 @@ private:
 };
 
 }  // namespace
+
+std::string csvHeader(const ThingTable& things, bool archive) {
+    std::string header = archive ? "wad,map,entry,format,records,skill" : "wad,map,format,records,skill";
+    for (const Figure& figure : kFigures) header.append(",").append(figure.csv);
+    for (const Ratio& ratio : kRatios) header.append(",").append(ratio.csv);
+    for (const Tally& tally : kTallies) header.append(",").append(tally.name);
+    for (const KindMeaning& row : things.kinds()) header.append(",").append(row.name);
+    return header + ",error";
+}
 
 std::unique_ptr<KorvaDocument> makeJsonDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                 const ThingTable& things) {

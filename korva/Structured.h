@@ -17,6 +17,10 @@ std::unique_ptr<KorvaDocument> makeJsonDocument(wad::ReportOutput& out, const An
 std::unique_ptr<KorvaDocument> makeCsvDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                const ThingTable& things);
 
+// The CSV table's header line, without its line end; a PK3's names the
+// entry after the map.
+std::string csvHeader(const ThingTable& things, bool archive);
+
 using wad::csvField;
 
 }  // namespace korva

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korva {
 
@@ -58,6 +59,23 @@ std::string nameText(std::string_view name, TableStyle style) {
     }
     if (wiki) cell += "</nowiki>";
     return cell;
+}
+
+// The lines that open a table: the wiki's table start and heading row, or
+// Markdown's heading row and its rule.
+std::vector<std::string> tableHead(TableStyle style) {
+    if (style == TableStyle::MediaWiki) {
+        std::string heading = "! Map";
+        for (const TableColumn& column : kTableColumns) heading.append(" !! ").append(column.heading);
+        return {"{| class=\"wikitable sortable\"", heading};
+    }
+    std::string heading = "| Map |";
+    std::string rule = "|---|";
+    for (const TableColumn& column : kTableColumns) {
+        heading.append(" ").append(column.heading).append(" |");
+        rule += "---:|";
+    }
+    return {heading, rule};
 }
 
 class TableDocument final : public StructuredDocument {
@@ -116,21 +134,7 @@ private:
     void start() {
         if (started_) return;
         started_ = true;
-        if (style_ == TableStyle::MediaWiki) {
-            out_.line("{| class=\"wikitable sortable\"");
-            std::string heading = "! Map";
-            for (const TableColumn& column : kTableColumns) heading.append(" !! ").append(column.heading);
-            out_.line(heading);
-            return;
-        }
-        std::string heading = "| Map |";
-        std::string rule = "|---|";
-        for (const TableColumn& column : kTableColumns) {
-            heading.append(" ").append(column.heading).append(" |");
-            rule += "---:|";
-        }
-        out_.line(heading);
-        out_.line(rule);
+        for (const std::string& line : tableHead(style_)) out_.line(line);
     }
 
     void writeRow(const std::string& name, const TableRow& row, bool total) {
@@ -155,7 +159,70 @@ private:
     wad::EntryMaps<HeldRow> held_{[this](const HeldRow& held, bool damaged) { writeHeld(held, damaged); }};
 };
 
+// A batch's one table: each file's rows with the file first, in the row's
+// own mark; a file's message (what failed) as a row of its own.
+class TableJoiner final : public wad::BatchJoiner {
+public:
+    TableJoiner(wad::ReportOutput& out, TableStyle style) : out_(out), style_(style), head_(tableHead(style)) {}
+
+    void begin() override {
+        if (style_ == TableStyle::MediaWiki) {
+            out_.line(head_[0]);
+            out_.line("! File !! " + head_[1].substr(2));
+        } else {
+            out_.line("| File " + head_[0]);
+            out_.line("|---" + head_[1]);
+        }
+    }
+    void file(wad::BatchPart& part) override {
+        const std::string file = nameText(part.path, style_);
+        if (part.empty()) {
+            if (part.failed) writeMessage(file, part.message);
+            return;
+        }
+        part.forEachLine([&](std::string_view line) {
+            if (line == head_[0] || line == head_[1] || line == "|}") return;
+            const bool wiki = style_ == TableStyle::MediaWiki;
+            if (line == "|-" && wiki) {
+                out_.line(line);
+            } else if (line.starts_with("| ")) {
+                out_.line(joined("| ", file, wiki ? " || " : " | ", line.substr(2)));
+            } else if (line.starts_with("! ") && wiki) {
+                out_.line(joined("! ", file, " !! ", line.substr(2)));
+            } else {
+                writeMessage(file, line);
+            }
+        });
+    }
+    void end(const wad::BatchSummary&) override {
+        if (style_ == TableStyle::MediaWiki) out_.line("|}");
+    }
+
+private:
+    // A line that is no row, or the message of a file that wrote no table,
+    // in place of the map and its figures.
+    void writeMessage(const std::string& file, std::string_view message) {
+        if (style_ == TableStyle::MediaWiki) {
+            out_.line("|-");
+            out_.line(joined("| ", file, " || colspan=\"", std::to_string(std::size(kTableColumns) + 1), "\" | ",
+                             cellText(message, style_)));
+        } else {
+            std::string line = joined("| ", file, " | ", cellText(message, style_), " |");
+            for (size_t c = 0; c < std::size(kTableColumns); ++c) line += " |";
+            out_.line(line);
+        }
+    }
+
+    wad::ReportOutput& out_;
+    TableStyle style_;
+    std::vector<std::string> head_;
+};
+
 }  // namespace
+
+std::unique_ptr<wad::BatchJoiner> tableJoiner(wad::ReportOutput& out, TableStyle style) {
+    return std::make_unique<TableJoiner>(out, style);
+}
 
 std::unique_ptr<KorvaDocument> makeTableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                  const ThingTable& things, TableStyle style) {

@@ -57,4 +57,7 @@ enum class TableStyle { MediaWiki, Markdown };
 std::unique_ptr<KorvaDocument> makeTableDocument(wad::ReportOutput& out, const AnalyzerSettings& settings,
                                                  const ThingTable& things, TableStyle style);
 
+// The joining of a batch's tables (/B): one table with a File column first.
+std::unique_ptr<wad::BatchJoiner> tableJoiner(wad::ReportOutput& out, TableStyle style);
+
 }  // namespace korva

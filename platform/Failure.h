@@ -29,6 +29,7 @@ enum class Site : uint32_t {
     ReportClose = 0x0002'0004,
     ErrorWrite = 0x0002'0005,
     FolderCreate = 0x0002'0006,  // the folder of the files a run writes
+    PartSpill = 0x0002'0007,     // the temporary file of a batch file's output, written or read back
     // 0005: the program itself
     OutOfMemory = 0x0005'0001,
     // 0006: a TEXTMAP lump (UDMF), either program

@@ -276,6 +276,9 @@ private:
     bool started_ = false;
 };
 
+// The CSV header of a PK3, whose rows name the entry.
+constexpr const char* kArchiveCsvHeader = "wad,map,entry,format,sector,special,x,y,error";
+
 class CsvFinder final : public StructuredFinder {
 public:
     using StructuredFinder::StructuredFinder;
@@ -330,8 +333,7 @@ private:
         started_ = true;
         wadField_ = wad::csvField(file.shownName());
         archive_ = file.archive;
-        out_.line(file.archive ? "wad,map,entry,format,sector,special,x,y,error"
-                               : "wad,map,format,sector,special,x,y,error");
+        out_.line(file.archive ? kArchiveCsvHeader : "wad,map,format,sector,special,x,y,error");
     }
 
     wad::EntryMaps<HeldSecrets> held_{[this](const HeldSecrets& held, bool damaged) { writeHeld(held, damaged); }};
@@ -349,9 +351,10 @@ std::unique_ptr<SecretsDocument> makeFinder(wad::ReportOutput& out, const Settin
 
 // talmorix's output forms, the text first (the default).
 constexpr wad::OutputForm<MakeFinder> kForms[] = {
-    {"text", false, makeFinder<TextFinder>},
-    {"json", true, makeFinder<JsonFinder>},
-    {"csv", true, makeFinder<CsvFinder>},
+    {"text", false, makeFinder<TextFinder>, false, wad::textJoiner},
+    {"json", true, makeFinder<JsonFinder>, false, [](wad::ReportOutput& out) { return wad::jsonJoiner(out, "wad"); }},
+    {"csv", true, makeFinder<CsvFinder>, false,
+     [](wad::ReportOutput& out) { return wad::csvJoiner(out, kArchiveCsvHeader); }},
 };
 
 const wad::OutputForm<MakeFinder>& chosenForm(std::span<const std::string> switches) {
@@ -364,7 +367,7 @@ class SecretSearch final : public wad::MapReader {
 public:
     SecretSearch(const Settings& settings, SecretsDocument& document) : settings_(settings), document_(document) {}
 
-    void read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
+    bool read(const wad::RunFile& run, wad::WadFile& file, const wad::MapDescription& map) override {
         const wad::MapHead head{map.name, {}, map.format, map.archiveEntry};
         document_.beginMap(run, head);
         wad::MapValue<SecretFigures> value;
@@ -377,7 +380,7 @@ public:
                 value.records = secrets::scanSectors(
                     file, map.entry, map.format, secrets::secretTest(settings_.rule, map.format), kSectorsRecord, read);
                 document_.endMap(run, value);
-                return;
+                return true;
             }
             found = readMapSecrets(file, map, settings_, false, read);
         } else {
@@ -387,6 +390,7 @@ public:
         value.figures.secrets = found.secrets;
         value.error = found.error;
         document_.endMap(run, value);
+        return true;
     }
 
 private:
@@ -401,7 +405,8 @@ int findSecrets(const wad::RunArguments& arguments, wad::FileSystem& fileSystem,
     for (const std::string& file : arguments.files) files.push_back({file, file, file});
     const std::unique_ptr<SecretsDocument> document = form.make(out, settings);
     SecretSearch search(settings, *document);
-    const wad::WalkPlan plan{wad::makeLumpName("SECTORS"), markerRule(settings.rule), form.structured};
+    const wad::WalkPlan plan{
+        wad::makeLumpName("SECTORS"), markerRule(settings.rule), form.structured, true, false, arguments.outcome};
     if (!wad::runDocument(fileSystem, out, plan, files, *document, search))
         return form.structured ? wad::kStatusNotWad : 0;
     return 0;
@@ -420,12 +425,16 @@ int runTalmorix(const std::vector<std::string>& arguments, wad::FileSystem& file
     program.help.insert(program.help.end(),
                         {"", "/Crule     - count secrets as doom, boom, mbf or zdoom do (default = doom)",
                          "/W         - show where each secret sector is",
-                         wad::formHelpLine(std::span<const wad::OutputForm<MakeFinder>>(kForms))});
+                         wad::formHelpLine(std::span<const wad::OutputForm<MakeFinder>>(kForms)), wad::kBatchHelpLine,
+                         wad::kWorkersHelpLine});
     // A document holds nothing but itself: no banner.
     program.writesBanner = [](const std::vector<std::string>& args) {
         return !chosenForm(wad::runArguments(args).switches).structured;
     };
     program.body = findSecrets;
+    program.batch = [](const wad::RunArguments& arguments, wad::FileSystem&, wad::ReportOutput& out, int&) {
+        return chosenForm(arguments.switches).batch(out);
+    };
     return wad::runProgram(program, arguments, fileSystem);
 }
 

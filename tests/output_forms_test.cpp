@@ -105,7 +105,8 @@ TEST(HelpLines, TalmorixShowsItsSwitchesUnderHelpOnly) {
     const std::vector<std::string> help = helpOf(talmorix::runTalmorix, {"/?"});
     ASSERT_GE(help.size(), 6u);
     EXPECT_EQ(help[5], "[switches] - the switches below");
-    EXPECT_EQ(help.back(), "/Oformat   - write the results as text, json or csv (default = text)");
+    EXPECT_EQ(help[help.size() - 3], "/Oformat   - write the results as text, json or csv (default = text)");
+    EXPECT_EQ(help.back(), "/Jn        - read n files at once (default = the number of cores)");
     EXPECT_EQ(formsOfHelp(help), (std::vector<std::string>{"text", "json", "csv"}));
     // Without an argument, the usage text as it always was.
     const std::vector<std::string> usage = helpOf(talmorix::runTalmorix, {});

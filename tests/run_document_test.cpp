@@ -59,13 +59,14 @@ private:
 class Reader final : public wad::MapReader {
 public:
     explicit Reader(RecordingDocument& document) : document_(document) {}
-    void read(const wad::RunFile& run, wad::WadFile&, const wad::MapDescription& map) override {
+    bool read(const wad::RunFile& run, wad::WadFile&, const wad::MapDescription& map) override {
         const wad::MapHead head{map.name, {}, map.format, map.archiveEntry};
         document_.beginMap(run, head);
         wad::MapValue<NoFigures> value;
         value.head = head;
         value.records = map.entry.size;
         document_.endMap(run, value);
+        return true;
     }
 
 private:

@@ -464,7 +464,9 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
                  "/Oformat   - write the results as text, json, csv, wiki, markdown, html or svg (default = text)",
                  "/Crule     - count secrets, kills and items as doom, boom, mbf or zdoom do (default = doom)",
                  "/T         - show the kills, items and secrets counted on each map",
-                 "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none"});
+                 "/Xfilename - apply DEHACKED patch filename after the WAD's own; /X alone: none",
+                 "/B         - analyze every file and folder named, as one batch",
+                 "/Jn        - read n files at once (default = the number of cores)"});
     const std::string talmorixBanner = "TALMORIX 1.0 - secret sector finder for DOOM WAD files";
     for (const std::string argument : {"--help", "-h", "/?"}) {
         SCOPED_TRACE(argument);
@@ -478,7 +480,9 @@ TEST(Courtesy, HelpAndVersionWhereNoSuchFileExists) {
                                "<wadname>  - the name of the WAD file to analyze", "[switches] - the switches below",
                                "", "/Crule     - count secrets as doom, boom, mbf or zdoom do (default = doom)",
                                "/W         - show where each secret sector is",
-                               "/Oformat   - write the results as text, json or csv (default = text)"}));
+                               "/Oformat   - write the results as text, json or csv (default = text)",
+                               "/B         - analyze every file and folder named, as one batch",
+                               "/Jn        - read n files at once (default = the number of cores)"}));
     }
     const ProgramRun k(korva::runKorva, {"--version", "/D5"});
     EXPECT_EQ(k.status, 0);

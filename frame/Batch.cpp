@@ -1,0 +1,383 @@
+#include "frame/Batch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "frame/BatchInputs.h"
+#include "frame/BatchJoin.h"
+#include "frame/ProgressLine.h"
+#include "frame/RunDocument.h"
+#include "platform/Ascii.h"
+
+namespace wad {
+
+namespace {
+
+// What a part holds in memory before it goes on in a temporary file, and
+// the files in flight per worker: read, or read and waiting for the files
+// before them to be written.
+constexpr size_t kPartMemory = 512 * 1024;
+constexpr size_t kFilesPerWorker = 2;
+// More workers than this gain nothing but memory.
+constexpr size_t kMostWorkers = 256;
+constexpr size_t kReadBack = 64 * 1024;
+
+// A file's standard output: memory up to kPartMemory, then a temporary
+// file.  A failure of the temporary file is kept: the part is not to be
+// trusted, and the batch fails when it reaches it.
+class PartOutput final : public OutputFile {
+public:
+    explicit PartOutput(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+    ~PartOutput() override {
+        if (spill_) spill_->close();
+    }
+
+    long long write(const uint8_t* source, size_t n) override {
+        if (error_ != 0) return -error_;
+        if (!spill_ && n <= kPartMemory - memory_.size()) {
+            memory_.append(reinterpret_cast<const char*>(source), n);
+            return static_cast<long long>(n);
+        }
+        if (!spill_)
+            if (const int error = fileSystem_.createTemporary(spill_); error != 0) return fail(error);
+        const long long put = spill_->write(source, n);
+        if (put < 0) return fail(static_cast<int>(-put));
+        if (put == 0) return fail(EIO);
+        return put;
+    }
+    int close() override { return 0; }
+    bool isTerminal() const override { return false; }
+
+    int error() const { return error_; }
+    bool empty() const { return memory_.empty() && !spill_; }
+
+    // Hands over what was written, in pieces, in order.
+    void readBack(const std::function<void(std::string_view piece)>& piece) {
+        if (!memory_.empty()) piece(memory_);
+        if (!spill_) return;
+        if (const int error = spill_->rewind(); error != 0) throw RuntimeError(error, Site::PartSpill);
+        const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBack);
+        for (;;) {
+            const long long got = spill_->read(reinterpret_cast<uint8_t*>(buffer.get()), kReadBack);
+            if (got < 0) throw RuntimeError(static_cast<int>(-got), Site::PartSpill);
+            if (got == 0) break;
+            piece(std::string_view(buffer.get(), static_cast<size_t>(got)));
+        }
+    }
+
+private:
+    long long fail(int error) {
+        error_ = error;
+        return -error;
+    }
+
+    FileSystem& fileSystem_;
+    std::string memory_;
+    std::unique_ptr<TemporaryFile> spill_;
+    int error_ = 0;
+};
+
+// A file's standard error: its few message lines.
+class PartErrors final : public OutputFile {
+public:
+    long long write(const uint8_t* source, size_t n) override {
+        text.append(reinterpret_cast<const char*>(source), n);
+        return static_cast<long long>(n);
+    }
+    int close() override { return 0; }
+    bool isTerminal() const override { return false; }
+
+    std::string text;
+};
+
+// The platform's files, with the part's outputs as standard output and
+// standard error.
+class PartFileSystem final : public FileSystem {
+public:
+    PartFileSystem(FileSystem& files, OutputFile& output, OutputFile& errors)
+        : files_(files), output_(output), errors_(errors) {}
+    int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override {
+        return files_.openInput(path, file);
+    }
+    int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override {
+        return files_.createOutput(path, file);
+    }
+    int createFolder(const std::string& path) override { return files_.createFolder(path); }
+    bool sameFile(const std::string& first, const std::string& second) override {
+        return files_.sameFile(first, second);
+    }
+    int pathKind(const std::string& path, PathKind& kind) override { return files_.pathKind(path, kind); }
+    int listFolder(const std::string& path, std::vector<FolderEntry>& entries) override {
+        return files_.listFolder(path, entries);
+    }
+    int createTemporary(std::unique_ptr<TemporaryFile>& file) override { return files_.createTemporary(file); }
+    OutputFile& standardOutput() override { return output_; }
+    OutputFile& standardError() override { return errors_; }
+    int outOfMemoryError() const override { return files_.outOfMemoryError(); }
+
+private:
+    FileSystem& files_;
+    OutputFile& output_;
+    OutputFile& errors_;
+};
+
+// Each line of text, split at CR LF, without it.
+void splitLines(std::string_view text, const std::function<void(std::string_view line)>& line) {
+    while (!text.empty()) {
+        const size_t end = text.find("\r\n");
+        if (end == std::string_view::npos) {
+            line(text);
+            return;
+        }
+        line(text.substr(0, end));
+        text.remove_prefix(end + 2);
+    }
+}
+
+class FilePart final : public BatchPart {
+public:
+    explicit FilePart(FileSystem& fileSystem) : output(fileSystem) {}
+
+    bool empty() const override { return output.empty(); }
+    void copyTo(ReportOutput& out) override {
+        output.readBack([&](std::string_view piece) { out.write(piece); });
+    }
+    void forEachLine(const std::function<void(std::string_view line)>& line) override {
+        std::string pending;
+        output.readBack([&](std::string_view piece) {
+            pending.append(piece);
+            size_t start = 0;
+            for (size_t end; (end = pending.find("\r\n", start)) != std::string::npos; start = end + 2)
+                line(std::string_view(pending).substr(start, end - start));
+            pending.erase(0, start);
+        });
+        if (!pending.empty()) line(pending);
+    }
+
+    PartOutput output;
+    PartErrors errors;
+};
+
+// The single run of one input, into its part.
+std::unique_ptr<FilePart> runFile(const ProgramDescription& program, const BatchInput& input, size_t index,
+                                  std::vector<std::string> switches, bool structured, FileSystem& fileSystem) {
+    auto part = std::make_unique<FilePart>(fileSystem);
+    part->path = input.path;
+    part->index = index;
+    if (input.error != 0) {
+        // A folder that cannot be listed is met as a file that is not found.
+        part->failed = true;
+        part->message = "Folder " + input.path + " cannot be listed.";
+        part->reason = "the folder cannot be listed";
+        const std::string line = part->message + "\r\n";
+        OutputFile& target = structured ? static_cast<OutputFile&>(part->errors) : part->output;
+        target.write(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+        part->status = structured ? kStatusNotFound : 0;
+        return part;
+    }
+    PartFileSystem files(fileSystem, part->output, part->errors);
+    RunOutcome outcome;
+    const SingleRun run =
+        runSingleFile(program, RunArguments{{input.path}, std::move(switches), false, &outcome}, structured, files);
+    part->status = run.status;
+    part->maps = outcome.maps;
+    part->failed = run.status != 0 || run.notFound || run.failure || outcome.notWad;
+    if (run.failure) {
+        char text[kFailureLineSize];
+        part->message.assign(text, failureLine(*run.failure, text));
+    } else if (part->failed) {
+        // The message that the run wrote last on standard error.
+        splitLines(part->errors.text, [&](std::string_view line) { part->message.assign(line); });
+        if (run.notFound) part->reason = "there is no such file";
+        if (outcome.notWad) part->reason = "it is neither a WAD file nor a PK3";
+    }
+    return part;
+}
+
+// The files of the batch handed out to the workers in order, at most
+// `window` of them in flight, and taken back in order.
+class Dispatch {
+public:
+    Dispatch(const ProgramDescription& program, const std::vector<BatchInput>& inputs,
+             const std::vector<std::string>& switches, bool structured, FileSystem& fileSystem, BatchJoiner& joiner,
+             size_t window)
+        : program_(program),
+          inputs_(inputs),
+          switches_(switches),
+          structured_(structured),
+          fileSystem_(fileSystem),
+          joiner_(joiner),
+          slots_(window) {}
+
+    // A worker: reads files until none is left, or the batch stops.
+    void work() {
+        try {
+            for (;;) {
+                size_t index = 0;
+                std::vector<std::string> switches;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock,
+                                  [&] { return stop_ || next_ == inputs_.size() || next_ < taken_ + slots_.size(); });
+                    if (stop_ || next_ == inputs_.size()) return;
+                    index = next_++;
+                    switches = joiner_.fileSwitches(index, inputs_[index].path, switches_);
+                }
+                std::unique_ptr<FilePart> part =
+                    runFile(program_, inputs_[index], index, std::move(switches), structured_, fileSystem_);
+                const std::lock_guard lock(mutex_);
+                slots_[index % slots_.size()] = std::move(part);
+                changed_.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::current_exception();
+            stop_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    // The next file in order, once it has been read.
+    std::unique_ptr<FilePart> take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failure_ || slots_[taken_ % slots_.size()]; });
+        if (failure_) std::rethrow_exception(failure_);
+        std::unique_ptr<FilePart> part = std::move(slots_[taken_ % slots_.size()]);
+        ++taken_;
+        changed_.notify_all();
+        return part;
+    }
+
+    void stop() {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    const ProgramDescription& program_;
+    const std::vector<BatchInput>& inputs_;
+    const std::vector<std::string>& switches_;
+    bool structured_;
+    FileSystem& fileSystem_;
+    BatchJoiner& joiner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<FilePart>> slots_;  // by index modulo the window
+    size_t next_ = 0;                               // the next file to hand out
+    size_t taken_ = 0;                              // the files taken back
+    bool stop_ = false;
+    std::exception_ptr failure_;
+};
+
+// The workers, stopped and joined however the batch ends.
+class Workers {
+public:
+    Workers(Dispatch& dispatch, size_t count) : dispatch_(dispatch) {
+        try {
+            for (size_t i = 0; i < count; ++i) threads_.emplace_back([&dispatch] { dispatch.work(); });
+        } catch (...) {
+            finish();
+            throw;
+        }
+    }
+    ~Workers() { finish(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+private:
+    void finish() {
+        dispatch_.stop();
+        for (std::thread& thread : threads_)
+            if (thread.joinable()) thread.join();
+    }
+
+    Dispatch& dispatch_;
+    std::vector<std::thread> threads_;
+};
+
+// /B and /Jn, the batch's own switches, which its files' runs do not see.
+bool batchOwnSwitch(const std::string& argument) {
+    return argument.size() >= 2 && argument[0] == '/' &&
+           ((asciiUpper(argument[1]) == 'B' && argument.size() == 2) || asciiUpper(argument[1]) == 'J');
+}
+
+}  // namespace
+
+size_t requestedWorkers(const std::vector<std::string>& switches) {
+    size_t workers = 0;
+    for (const std::string& argument : switches) {
+        if (argument.size() < 3 || argument[0] != '/' || asciiUpper(argument[1]) != 'J') continue;
+        const std::string_view digits = std::string_view(argument).substr(2);
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        // Past kMostWorkers, every count is as many.
+        size_t count = 0;
+        for (const char c : digits) count = std::min(count * 10 + static_cast<size_t>(c - '0'), kMostWorkers);
+        if (count > 0) workers = count;
+    }
+    return workers;
+}
+
+int runBatch(const ProgramDescription& program, const RunArguments& arguments, bool structured, FileSystem& fileSystem,
+             ReportOutput& out) {
+    std::vector<BatchInput> inputs;
+    for (const std::string& argument : arguments.files) collectBatchInputs(fileSystem, argument, inputs);
+    RunArguments named{{}, arguments.switches, true, nullptr};
+    for (const BatchInput& input : inputs) named.files.push_back(input.path);
+    int status = 0;
+    const std::unique_ptr<BatchJoiner> joiner = program.batch(named, fileSystem, out, status);
+    if (!joiner) return status;
+    named.files.clear();
+
+    std::vector<std::string> switches = arguments.switches;
+    std::erase_if(switches, batchOwnSwitch);
+    size_t workers = requestedWorkers(arguments.switches);
+    if (workers == 0) workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
+    workers = std::clamp<size_t>(std::min(workers, inputs.size()), 1, kMostWorkers);
+
+    ProgressLine progress(fileSystem.standardError(), inputs.size());
+    const bool consoleShared = fileSystem.standardOutput().isTerminal();
+    BatchSummary summary;
+    summary.files = inputs.size();
+    bool failedYet = false;
+    // One file at a time reads on this thread; more, on workers of their own.
+    Dispatch dispatch(program, inputs, switches, structured, fileSystem, *joiner, workers * kFilesPerWorker);
+    std::optional<Workers> threads;
+    if (workers > 1) threads.emplace(dispatch, workers);
+    joiner->begin();
+    for (size_t index = 0; index < inputs.size(); ++index) {
+        std::unique_ptr<FilePart> part;
+        if (threads) {
+            part = dispatch.take();
+        } else {
+            part = runFile(program, inputs[index], index, joiner->fileSwitches(index, inputs[index].path, switches),
+                           structured, fileSystem);
+        }
+        if (part->output.error() != 0) throw RuntimeError(part->output.error(), Site::PartSpill);
+        if (consoleShared) progress.erase();
+        joiner->file(*part);
+        if (!part->errors.text.empty()) {
+            progress.erase();
+            splitLines(part->errors.text, [&](std::string_view line) { out.errorLine(line); });
+        }
+        summary.maps += part->maps;
+        if (part->failed) {
+            ++summary.failed;
+            if (!failedYet) status = part->status;
+            failedYet = true;
+        }
+        progress.update(index + 1, index + 1 < inputs.size() ? std::string_view(inputs[index + 1].path) : "");
+    }
+    threads.reset();
+    progress.erase();
+    joiner->end(summary);
+    return status;
+}
+
+}  // namespace wad
