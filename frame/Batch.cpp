@@ -343,7 +343,6 @@ int runBatch(const ProgramDescription& program, const RunArguments& arguments, b
     workers = std::clamp<size_t>(std::min(workers, inputs.size()), 1, kMostWorkers);
 
     ProgressLine progress(fileSystem.standardError(), inputs.size());
-    if (!inputs.empty()) progress.update(0, inputs.front().path);
     const bool consoleShared = fileSystem.standardOutput().isTerminal();
     BatchSummary summary;
     summary.files = inputs.size();

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <climits>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "platform/FileSystem.h"
 
@@ -321,10 +323,13 @@ public:
         do {
             const wchar_t* name = found.cFileName;
             if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
+            std::string narrow = narrowName(name);
+            // A name that fails to convert is left out: no path could name it.
+            if (narrow.empty()) continue;
             const DWORD attributes = found.dwFileAttributes;
-            entries.push_back({narrowName(name), (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
-                                                     ? PathKind::Other
-                                                     : kindOfAttributes(attributes)});
+            entries.push_back({std::move(narrow), (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                                                      ? PathKind::Other
+                                                      : kindOfAttributes(attributes)});
         } while (FindNextFileW(search, &found));
         const DWORD failure = GetLastError();
         const bool closed = FindClose(search) != 0;

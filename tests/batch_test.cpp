@@ -474,7 +474,7 @@ TEST(BatchProgress, TheLineIsErasedBeforeEachMessageAndAtTheEnd) {
             EXPECT_EQ(err, "File missing.wad not found.\r\n");
             continue;
         }
-        EXPECT_TRUE(startsWith(err, "\r[0/3]  0%  -:-- left  a.wad")) << err;
+        EXPECT_TRUE(startsWith(err, "\r[1/3]  33%  0:00 left  missing.wad")) << testing::PrintToString(err);
         const size_t message = err.find("File missing.wad not found.\r\n");
         ASSERT_NE(message, std::string::npos) << err;
         // Erased: blanks over the line, back at its start.
