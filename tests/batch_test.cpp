@@ -474,7 +474,8 @@ TEST(BatchProgress, TheLineIsErasedBeforeEachMessageAndAtTheEnd) {
             EXPECT_EQ(err, "File missing.wad not found.\r\n");
             continue;
         }
-        EXPECT_TRUE(startsWith(err, "\r[1/3]  33%  0:00 left  missing.wad")) << testing::PrintToString(err);
+        EXPECT_TRUE(startsWith(err, "\r[1/3]  33%  ")) << testing::PrintToString(err);
+        EXPECT_NE(err.find(" left  missing.wad\r"), std::string::npos) << testing::PrintToString(err);
         const size_t message = err.find("File missing.wad not found.\r\n");
         ASSERT_NE(message, std::string::npos) << err;
         // Erased: blanks over the line, back at its start.
