@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize fuzz bench demo install package clean windows test-windows format-check
+.PHONY: all build test test-sanitize fuzz bench bench-batch demo install package clean windows test-windows format-check
 
 all: build
 
@@ -55,6 +55,13 @@ bench: build
 	bench/run.sh $(BUILD) $(BENCH_SCRATCH)
 	if [ -x $(BUILD)/micro_bench ]; then $(BUILD)/micro_bench --benchmark_min_time=0.2; \
 	else echo "micro-benchmarks skipped: Google Benchmark (libbenchmark-dev) not found"; fi
+
+# Times korva /B over 20,000 small generated files (about 120 MB, written
+# to BENCH_BATCH_SCRATCH) against find and cat, one worker against one per
+# core, with the peak memory of each.
+BENCH_BATCH_SCRATCH ?= $(BUILD)/bench-batch
+bench-batch: build
+	bench/batch.sh $(BUILD) $(BENCH_BATCH_SCRATCH)
 
 # Installs the programs and man pages under PREFIX, below DESTDIR if set.
 PREFIX ?= /usr/local

@@ -13,6 +13,7 @@
 #include "frame/BatchJoin.h"
 #include "frame/ProgressLine.h"
 #include "frame/RunDocument.h"
+#include "frame/SwitchWarnings.h"
 #include "platform/Ascii.h"
 
 namespace wad {
@@ -22,8 +23,9 @@ namespace {
 // What a part holds in memory before it goes on in a temporary file, and
 // the files in flight per worker: read, or read and waiting for the files
 // before them to be written.
-constexpr size_t kPartMemory = 512 * 1024;
-constexpr size_t kFilesPerWorker = 2;
+constexpr size_t kPartMemory = 256 * 1024;
+constexpr size_t kFilesPerWorker = 8;
+constexpr size_t kFilesPerClaim = 4;
 // More workers than this gain nothing but memory.
 constexpr size_t kMostWorkers = 256;
 constexpr size_t kReadBack = 64 * 1024;
@@ -191,6 +193,7 @@ std::unique_ptr<FilePart> runFile(const ProgramDescription& program, const Batch
     if (run.failure) {
         char text[kFailureLineSize];
         part->message.assign(text, failureLine(*run.failure, text));
+        part->reason = failureReason(*run.failure, program.failureReasons);
     } else if (part->failed) {
         // The message that the run wrote last on standard error.
         splitLines(part->errors.text, [&](std::string_view line) { part->message.assign(line); });
@@ -201,63 +204,100 @@ std::unique_ptr<FilePart> runFile(const ProgramDescription& program, const Batch
 }
 
 // The files of the batch handed out to the workers in order, at most
-// `window` of them in flight, and taken back in order.
+// `window` of them in flight, and taken back in order.  A worker takes a
+// few files at once while many are left (kFilesPerClaim) and hands them
+// back together; the taker takes every file that is back in order at once:
+// a file of a small batch costs less than waking a thread, so the lock and
+// the wakes are shared by several files.
 class Dispatch {
 public:
     Dispatch(const ProgramDescription& program, const std::vector<BatchInput>& inputs,
              const std::vector<std::string>& switches, bool structured, FileSystem& fileSystem, BatchJoiner& joiner,
-             size_t window)
+             size_t workers)
         : program_(program),
           inputs_(inputs),
           switches_(switches),
           structured_(structured),
           fileSystem_(fileSystem),
           joiner_(joiner),
-          slots_(window) {}
+          workers_(workers),
+          slots_(workers * kFilesPerWorker) {}
 
     // A worker: reads files until none is left, or the batch stops.
     void work() {
         try {
+            std::vector<std::vector<std::string>> switches;
+            std::vector<std::unique_ptr<FilePart>> parts;
             for (;;) {
-                size_t index = 0;
-                std::vector<std::string> switches;
+                size_t first = 0;
+                switches.clear();
                 {
                     std::unique_lock lock(mutex_);
-                    changed_.wait(lock,
-                                  [&] { return stop_ || next_ == inputs_.size() || next_ < taken_ + slots_.size(); });
+                    ++sleepers_;
+                    room_.wait(lock,
+                               [&] { return stop_ || next_ == inputs_.size() || next_ < taken_ + slots_.size(); });
+                    --sleepers_;
                     if (stop_ || next_ == inputs_.size()) return;
-                    index = next_++;
-                    switches = joiner_.fileSwitches(index, inputs_[index].path, switches_);
+                    first = next_;
+                    // Never more than an even share of what is left, so that
+                    // a few large files still go to as many workers.
+                    const size_t count = std::min({kFilesPerClaim, (inputs_.size() - next_ + workers_ - 1) / workers_,
+                                                   taken_ + slots_.size() - next_});
+                    next_ += count;
+                    for (size_t index = first; index < next_; ++index)
+                        switches.push_back(joiner_.fileSwitches(index, inputs_[index].path, switches_));
                 }
-                std::unique_ptr<FilePart> part =
-                    runFile(program_, inputs_[index], index, std::move(switches), structured_, fileSystem_);
-                const std::lock_guard lock(mutex_);
-                slots_[index % slots_.size()] = std::move(part);
-                changed_.notify_all();
+                parts.clear();
+                for (size_t i = 0; i < switches.size(); ++i)
+                    parts.push_back(runFile(program_, inputs_[first + i], first + i, std::move(switches[i]),
+                                            structured_, fileSystem_));
+                bool awaited = false;
+                {
+                    const std::lock_guard lock(mutex_);
+                    for (size_t i = 0; i < parts.size(); ++i) slots_[(first + i) % slots_.size()] = std::move(parts[i]);
+                    awaited = first <= taken_ && taken_ < first + parts.size();
+                }
+                if (awaited) ready_.notify_one();
             }
         } catch (...) {
-            const std::lock_guard lock(mutex_);
-            if (!failure_) failure_ = std::current_exception();
-            stop_ = true;
-            changed_.notify_all();
+            {
+                const std::lock_guard lock(mutex_);
+                if (!failure_) failure_ = std::current_exception();
+                stop_ = true;
+            }
+            room_.notify_all();
+            ready_.notify_one();
         }
     }
 
-    // The next file in order, once it has been read.
-    std::unique_ptr<FilePart> take() {
+    // Appends the files that are back in order, at least one; beforeWaiting
+    // is called first when the next is not back yet.  Their places go to
+    // the files to hand out next.
+    void take(std::vector<std::unique_ptr<FilePart>>& parts, const std::function<void()>& beforeWaiting) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failure_ || slots_[taken_ % slots_.size()]; });
+        const auto ready = [&] { return failure_ || slots_[taken_ % slots_.size()]; };
+        if (!ready()) {
+            lock.unlock();
+            beforeWaiting();
+            lock.lock();
+            ready_.wait(lock, ready);
+        }
         if (failure_) std::rethrow_exception(failure_);
-        std::unique_ptr<FilePart> part = std::move(slots_[taken_ % slots_.size()]);
-        ++taken_;
-        changed_.notify_all();
-        return part;
+        const size_t before = parts.size();
+        while (taken_ < inputs_.size() && slots_[taken_ % slots_.size()])
+            parts.push_back(std::move(slots_[taken_++ % slots_.size()]));
+        // A worker for each claim the places freed make, of those that wait.
+        const size_t wakes = std::min(sleepers_, (parts.size() - before + kFilesPerClaim - 1) / kFilesPerClaim);
+        lock.unlock();
+        for (size_t i = 0; i < wakes; ++i) room_.notify_one();
     }
 
     void stop() {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
-        changed_.notify_all();
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        room_.notify_all();
     }
 
 private:
@@ -267,11 +307,14 @@ private:
     bool structured_;
     FileSystem& fileSystem_;
     BatchJoiner& joiner_;
+    size_t workers_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable room_;                  // a worker waits for a place in the window
+    std::condition_variable ready_;                 // the taker waits for the next file
     std::vector<std::unique_ptr<FilePart>> slots_;  // by index modulo the window
     size_t next_ = 0;                               // the next file to hand out
     size_t taken_ = 0;                              // the files taken back
+    size_t sleepers_ = 0;                           // workers that wait for a place
     bool stop_ = false;
     std::exception_ptr failure_;
 };
@@ -308,21 +351,20 @@ bool batchOwnSwitch(const std::string& argument) {
            ((asciiUpper(argument[1]) == 'B' && argument.size() == 2) || asciiUpper(argument[1]) == 'J');
 }
 
-}  // namespace
-
+// The number of workers that /Jn asks for (the last valid one); 0 without
+// one, for the number of cores.
 size_t requestedWorkers(const std::vector<std::string>& switches) {
     size_t workers = 0;
     for (const std::string& argument : switches) {
-        if (argument.size() < 3 || argument[0] != '/' || asciiUpper(argument[1]) != 'J') continue;
-        const std::string_view digits = std::string_view(argument).substr(2);
-        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        if (argument.size() < 2 || argument[0] != '/' || asciiUpper(argument[1]) != 'J') continue;
         // Past kMostWorkers, every count is as many.
-        size_t count = 0;
-        for (const char c : digits) count = std::min(count * 10 + static_cast<size_t>(c - '0'), kMostWorkers);
-        if (count > 0) workers = count;
+        if (const std::optional<int32_t> count = fileCount(std::string_view(argument).substr(2)))
+            workers = std::min(static_cast<size_t>(*count), kMostWorkers);
     }
     return workers;
 }
+
+}  // namespace
 
 int runBatch(const ProgramDescription& program, const RunArguments& arguments, bool structured, FileSystem& fileSystem,
              ReportOutput& out) {
@@ -347,32 +389,38 @@ int runBatch(const ProgramDescription& program, const RunArguments& arguments, b
     summary.files = inputs.size();
     bool failedYet = false;
     // One file at a time reads on this thread; more, on workers of their own.
-    Dispatch dispatch(program, inputs, switches, structured, fileSystem, *joiner, workers * kFilesPerWorker);
+    Dispatch dispatch(program, inputs, switches, structured, fileSystem, *joiner, workers);
     std::optional<Workers> threads;
     if (workers > 1) threads.emplace(dispatch, workers);
     joiner->begin();
-    for (size_t index = 0; index < inputs.size(); ++index) {
-        std::unique_ptr<FilePart> part;
+    std::vector<std::unique_ptr<FilePart>> parts;
+    for (size_t index = 0; index < inputs.size();) {
+        // What the files before gave is shown before the next is waited for.
+        parts.clear();
         if (threads) {
-            part = dispatch.take();
+            dispatch.take(parts, [&] { out.flushConsole(); });
         } else {
-            part = runFile(program, inputs[index], index, joiner->fileSwitches(index, inputs[index].path, switches),
-                           structured, fileSystem);
+            out.flushConsole();
+            parts.push_back(runFile(program, inputs[index], index,
+                                    joiner->fileSwitches(index, inputs[index].path, switches), structured, fileSystem));
         }
-        if (part->output.error() != 0) throw RuntimeError(part->output.error(), Site::PartSpill);
-        if (consoleShared) progress.erase();
-        joiner->file(*part);
-        if (!part->errors.text.empty()) {
-            progress.erase();
-            splitLines(part->errors.text, [&](std::string_view line) { out.errorLine(line); });
+        for (const std::unique_ptr<FilePart>& part : parts) {
+            if (part->output.error() != 0) throw RuntimeError(part->output.error(), Site::PartSpill);
+            if (consoleShared) progress.erase();
+            joiner->file(*part);
+            if (!part->errors.text.empty()) {
+                progress.erase();
+                splitLines(part->errors.text, [&](std::string_view line) { out.errorLine(line); });
+            }
+            summary.maps += part->maps;
+            if (part->failed) {
+                ++summary.failed;
+                if (!failedYet) status = part->status;
+                failedYet = true;
+            }
+            ++index;
+            progress.update(index, index < inputs.size() ? std::string_view(inputs[index].path) : "");
         }
-        summary.maps += part->maps;
-        if (part->failed) {
-            ++summary.failed;
-            if (!failedYet) status = part->status;
-            failedYet = true;
-        }
-        progress.update(index + 1, index + 1 < inputs.size() ? std::string_view(inputs[index + 1].path) : "");
     }
     threads.reset();
     progress.erase();

@@ -12,10 +12,6 @@
 
 namespace wad {
 
-// The number of workers that /Jn asks for (the last valid one: decimal
-// digits, 1 or more); 0 without one, for the number of cores.
-size_t requestedWorkers(const std::vector<std::string>& switches);
-
 // Runs the batch of the arguments' files: fileSystem is the platform's
 // files as they are, which every worker reads through; out is the batch's
 // output, whose banner the skeleton has written.  structured tells how a

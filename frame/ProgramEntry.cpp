@@ -140,6 +140,15 @@ int bareFailure(FileSystem& fileSystem, const RuntimeError& error) {
     return error.errorNumber();
 }
 
+// The end of a run after a failure of the file named file (empty for one
+// of the run itself); returns the exit status.
+int stopAfterFailure(const ProgramDescription& program, ReportOutput& out, const RuntimeError& error,
+                     std::string_view file, bool structured) {
+    out.closeAfterFailure();
+    tellFailure(out, {program.name, program.failureReasons}, error, file, structured);
+    return error.errorNumber();
+}
+
 }  // namespace
 
 bool isBatchSwitch(const std::string& argument) {
@@ -191,12 +200,15 @@ SingleRun runSingleFile(const ProgramDescription& program, const RunArguments& a
             run.status = notFound(file, structured, *out);
         }
         out->finish();
+    } catch (const FileFailure& failure) {
+        run.failure = failure;
+        run.status = stopAfterFailure(program, *out, failure, failure.file(), structured);
     } catch (const RuntimeError& error) {
         run.failure = error;
-        run.status = out->failureStop(error);
+        run.status = stopAfterFailure(program, *out, error, {}, structured);
     } catch (const std::bad_alloc&) {
         run.failure = outOfMemory;
-        run.status = out->failureStop(outOfMemory);
+        run.status = stopAfterFailure(program, *out, outOfMemory, {}, structured);
     }
     return run;
 }
@@ -212,9 +224,7 @@ int runProgram(const ProgramDescription& program, const std::vector<std::string>
         return bareFailure(fileSystem, outOfMemory);
     }
     const auto stop = [&](const RuntimeError& error, std::string_view file) {
-        out->closeAfterFailure();
-        tellFailure(*out, {program.name, program.failureReasons}, error, file, structured);
-        return error.errorNumber();
+        return stopAfterFailure(program, *out, error, file, structured);
     };
     try {
         ConsoleFirstFileSystem files(fileSystem, *out);

@@ -1,6 +1,9 @@
 #include "korva/Korva.h"
 
 #include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "frame/OutputForms.h"
@@ -40,6 +43,24 @@ constexpr const char* kUsage[] = {
     "/U         - don't ignore ammo for weapons that aren't in the level",
 };
 
+// What the thing types mean, made once for the process and read by every
+// file of a batch.
+const ThingTable& thingTable() {
+    static const ThingTable table = doomThingTable();
+    return table;
+}
+
+// The columns of the rule's own engine table over thingTable(), made once
+// for each rule: every file without a patch counts with them.
+const ThingColumns& stockColumns(secrets::Rule rule) {
+    static std::mutex lock;
+    static std::map<secrets::Rule, std::unique_ptr<ThingColumns>> made;
+    const std::lock_guard hold(lock);
+    std::unique_ptr<ThingColumns>& columns = made[rule];
+    if (!columns) columns = std::make_unique<ThingColumns>(thingTable(), EngineThings(rule).roles(thingTable()));
+    return *columns;
+}
+
 // korva's reading of each THINGS lump or TEXTMAP of the chosen maps: the
 // tally for the document's skill levels, and the picture and marks for a
 // document that draws the map.  The kills and items follow the engine's
@@ -48,9 +69,11 @@ class Analysis final : public wad::MapReader {
 public:
     Analysis(const AnalyzerSettings& settings, const ThingTable& things, wad::FileSystem& fileSystem,
              KorvaDocument& document)
-        : settings_(settings), things_(things), fileSystem_(fileSystem), document_(document) {
-        columns_ = patchedColumns(EngineThings(settings.rule));
-    }
+        : settings_(settings),
+          things_(things),
+          fileSystem_(fileSystem),
+          document_(document),
+          columns_(&stockColumns(settings.rule)) {}
 
     // The patches and the names of the maps are read where they show: under
     // /T and in the forms but text.
@@ -60,7 +83,10 @@ public:
         const std::vector<AppliedPatch>& applied = sources.patches;
         names_ = std::move(sources.names);
         // Without a patch the rule's own table, made at the start, holds.
-        if (!applied.empty()) columns_ = patchedColumns(engine);
+        if (!applied.empty()) {
+            patched_ = std::make_unique<ThingColumns>(things_, engine.roles(things_));
+            columns_ = patched_.get();
+        }
         markPatchedTypes(engine, applied.empty() || !document_.needs().picture);
         document_.patchesApplied(applied);
         document_.namesRead(run, names_);
@@ -92,10 +118,6 @@ public:
     }
 
 private:
-    std::unique_ptr<ThingColumns> patchedColumns(const EngineThings& engine) const {
-        return std::make_unique<ThingColumns>(things_, engine.roles(things_));
-    }
-
     // What the patches make of each type for the atlas's marks: a kill of a
     // type of no kind, which is marked as a monster (a kill now that is none
     // in the rule's own table), and the FRIEND bit of the entry it spawns.
@@ -141,10 +163,11 @@ private:
     const ThingTable& things_;
     wad::FileSystem& fileSystem_;
     KorvaDocument& document_;
-    std::unique_ptr<ThingColumns> columns_;
-    wad::MapNames names_;                // of the file being walked; none where names do not show
-    std::vector<uint8_t> patchedTypes_;  // by type (kPatchedKill, kPatchedFriend); empty without patches
-    std::vector<ThingMark> marks_;       // of the map being drawn
+    const ThingColumns* columns_;            // the rule's own, or patched_
+    std::unique_ptr<ThingColumns> patched_;  // after a patch
+    wad::MapNames names_;                    // of the file being walked; none where names do not show
+    std::vector<uint8_t> patchedTypes_;      // by type (kPatchedKill, kPatchedFriend); empty without patches
+    std::vector<ThingMark> marks_;           // of the map being drawn
 };
 
 const DocumentForm& chosenForm(std::span<const std::string> switches) {
@@ -215,8 +238,7 @@ int analyzeWad(const wad::RunArguments& arguments, wad::FileSystem& fileSystem, 
     std::vector<wad::RunFile> files;
     for (const std::string& file : arguments.files)
         files.push_back({file, makeDisplayName(file), makeDisplayName(file, ".PK3")});
-    // What the thing types mean, for the whole run.
-    const ThingTable things = doomThingTable();
+    const ThingTable& things = thingTable();
     const std::unique_ptr<KorvaDocument> document = form.make(out, settings, things);
     Analysis analysis(settings, things, fileSystem, *document);
     // Under zdoom, maps are found as the ZDoom family finds them.  With /M,

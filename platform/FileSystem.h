@@ -40,6 +40,9 @@ public:
     // Returns 0 or errno.  The file is released in any case.
     virtual int close() = 0;
     virtual bool isTerminal() const = 0;
+    // The width of the terminal in columns, or 0 when it is no terminal or
+    // the width is unknown.
+    virtual unsigned columns() const { return 0; }
 };
 
 // A file in the system's temporary folder, for text that a run sets aside
@@ -83,22 +86,11 @@ public:
     virtual bool sameFile(const std::string& first, const std::string& second) = 0;
     // What the name denotes, following symbolic links.  Returns 0 (also
     // for Missing) or errno.
-    virtual int pathKind(const std::string& path, PathKind& kind) {
-        (void)path;
-        kind = PathKind::Missing;
-        return ENOSYS;
-    }
+    virtual int pathKind(const std::string& path, PathKind& kind) = 0;
     // The entries of a folder, in no particular order.  Returns 0 or errno.
-    virtual int listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
-        (void)path;
-        (void)entries;
-        return ENOSYS;
-    }
+    virtual int listFolder(const std::string& path, std::vector<FolderEntry>& entries) = 0;
     // Creates an empty temporary file.  Returns 0 or errno.
-    virtual int createTemporary(std::unique_ptr<TemporaryFile>& file) {
-        (void)file;
-        return ENOSYS;
-    }
+    virtual int createTemporary(std::unique_ptr<TemporaryFile>& file) = 0;
     // The process's standard output and standard error; never closed by
     // the programs.
     virtual OutputFile& standardOutput() = 0;

@@ -1,8 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/FileSystem.h"
 
@@ -73,11 +76,77 @@ public:
 
     bool isTerminal() const override { return terminal_; }
 
+    unsigned columns() const override {
+        struct winsize size {};
+        if (!terminal_ || ::ioctl(fd_, TIOCGWINSZ, &size) != 0) return 0;
+        return size.ws_col;
+    }
+
 private:
     int fd_;
     bool owned_;
     bool terminal_;
 };
+
+// A file already unlinked from its folder, so that it goes with its last
+// descriptor however the process ends.  O_APPEND keeps every write at the
+// end after a rewind.
+class PosixTemporaryFile final : public TemporaryFile {
+public:
+    explicit PosixTemporaryFile(int fd) : fd_(fd) {}
+    ~PosixTemporaryFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    long long write(const uint8_t* source, size_t n) override {
+        for (;;) {
+            const ssize_t put = ::write(fd_, source, n);
+            if (put >= 0) return put;
+            if (errno != EINTR) return -errno;
+        }
+    }
+
+    int rewind() override { return ::lseek(fd_, 0, SEEK_SET) < 0 ? errno : 0; }
+
+    long long read(uint8_t* destination, size_t n) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_, destination, n);
+            if (got >= 0) return got;
+            if (errno != EINTR) return -errno;
+        }
+    }
+
+    int close() override {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) < 0 ? errno : 0;
+    }
+
+private:
+    int fd_;
+};
+
+PathKind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return PathKind::File;
+    if (S_ISDIR(mode)) return PathKind::Folder;
+    return PathKind::Other;
+}
+
+// The kind a listing gives an entry: from the type the folder records,
+// else from lstat, so that a symbolic link stays Other.
+PathKind kindOfEntry(DIR* folder, const dirent& entry) {
+#ifdef DT_UNKNOWN
+    switch (entry.d_type) {
+        case DT_REG: return PathKind::File;
+        case DT_DIR: return PathKind::Folder;
+        case DT_UNKNOWN: break;
+        default: return PathKind::Other;
+    }
+#endif
+    struct stat status {};
+    if (::fstatat(::dirfd(folder), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return PathKind::Other;
+    return kindOfMode(status.st_mode);
+}
 
 // The platform's files, through POSIX calls.
 class PosixFileSystem final : public FileSystem {
@@ -87,6 +156,9 @@ public:
     int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override;
     int createFolder(const std::string& path) override;
     bool sameFile(const std::string& first, const std::string& second) override;
+    int pathKind(const std::string& path, PathKind& kind) override;
+    int listFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
+    int createTemporary(std::unique_ptr<TemporaryFile>& file) override;
     OutputFile& standardOutput() override;
     OutputFile& standardError() override { return *standardError_; }
 
@@ -134,6 +206,51 @@ bool PosixFileSystem::sameFile(const std::string& first, const std::string& seco
     struct stat b {};
     if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int PosixFileSystem::pathKind(const std::string& path, PathKind& kind) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        kind = kindOfMode(status.st_mode);
+        return 0;
+    }
+    kind = PathKind::Missing;
+    // A name too long for the system denotes nothing either.
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? 0 : errno;
+}
+
+int PosixFileSystem::listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) return errno;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        entries.push_back({name, kindOfEntry(folder, *entry)});
+    }
+    if (::closedir(folder) != 0 && error == 0) error = errno;
+    return error;
+}
+
+int PosixFileSystem::createTemporary(std::unique_ptr<TemporaryFile>& file) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+    name += "/korva-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC | O_APPEND);
+    if (fd < 0) return errno;
+    file = std::make_unique<PosixTemporaryFile>(fd);
+    if (::unlink(name.c_str()) != 0) {
+        const int error = errno;
+        file.reset();
+        return error;
+    }
+    return 0;
 }
 
 OutputFile& PosixFileSystem::standardOutput() { return *standardOutput_; }

@@ -316,16 +316,28 @@ std::vector<const EngineThing*> EngineThings::spawners() const {
 std::vector<TallyRole> EngineThings::roles(const ThingTable& table) const {
     // An entry's FRIEND bit counts where a DOOM-format thing's friend flag does.
     const bool friends = secrets::friendsAreNoKills(rule_, wad::MapFormat::Doom);
-    const std::vector<const EngineThing*> spawner = spawners();
-    std::vector<TallyRole> roles(spawner.size(), TallyRole::None);
-    for (size_t type = 0; type < spawner.size(); ++type) {
-        const EngineThing* thing = spawner[type];
-        if (thing == nullptr) continue;
-        if ((thing->flags & kCountKillFlag) != 0 && !(friends && (thing->flags & kFriendFlag) != 0))
-            roles[type] = TallyRole::Kill;
-        else if ((thing->flags & kCountItemFlag) != 0)
-            roles[type] = TallyRole::Item;
+    std::vector<TallyRole> roles(65536, TallyRole::None);
+    // Each type takes the role of the entry that spawns it (spawners):
+    // the entries are entered over one another, from the far end of the
+    // table where the first one spawns.  A run makes this table for every
+    // file of a batch, so it walks the entries, not the types.
+    const auto enter = [&](const EngineThing& thing) {
+        if (thing.editorNumber < 0 || static_cast<uint32_t>(thing.editorNumber) >= roles.size()) return;
+        TallyRole role = TallyRole::None;
+        if ((thing.flags & kCountKillFlag) != 0 && !(friends && (thing.flags & kFriendFlag) != 0))
+            role = TallyRole::Kill;
+        else if ((thing.flags & kCountItemFlag) != 0)
+            role = TallyRole::Item;
+        roles[static_cast<size_t>(thing.editorNumber)] = role;
+    };
+    if (rule_ == secrets::Rule::Doom) {
+        for (auto named = named_.rbegin(); named != named_.rend(); ++named) enter(named->second);
+        for (auto stock = stock_.rbegin(); stock != stock_.rend(); ++stock) enter(*stock);
+    } else {
+        for (const EngineThing& thing : stock_) enter(thing);
+        for (const auto& [number, thing] : named_) enter(thing);
     }
+    for (const uint32_t start : kStartTypes) roles[start] = TallyRole::None;
     for (const TypeMeaning& meaning : table.types())
         if (meaning.role == TallyRole::Secret) roles[meaning.type] = TallyRole::Secret;
     return roles;

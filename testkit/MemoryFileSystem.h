@@ -1,13 +1,17 @@
 // A file system in memory for driving the programs in-process.  Every call
 // of the file layer is numbered in order, and any one of them can be made to
 // fail with a chosen error number, so each open, read, seek, write and close
-// of a run can fail in turn.
+// of a run can fail in turn.  Folders, symbolic links and temporary files
+// are data too.  The calls may come from several threads: the bookkeeping
+// and the tables of names take a lock, each file's bytes belong to the one
+// thread that reads or writes that file.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +30,23 @@ public:
     void addDirectory(const std::string& path);
     // Paths under this folder cannot be created (ENOENT).
     void addMissingFolder(const std::string& prefix);
+    // A symbolic link at path to target (a path of this file system, not
+    // relative to the link): pathKind and openInput follow it, a folder's
+    // listing gives it as Other.
+    void addLink(const std::string& path, const std::string& target);
+    // Listing the folder fails with the error number, as for a folder
+    // without read permission.
+    void denyListing(const std::string& path, int error) { deniedListings_[path] = error; }
+    // Writes to each temporary file succeed for this many bytes, then fail
+    // with ENOSPC.
+    void limitTemporaries(size_t bytes) { temporaryLimit_ = bytes; }
+    // Temporary files made and not yet closed or destroyed.
+    size_t liveTemporaries() const;
+    // The width that standard error, as a terminal, tells.
+    void setStandardErrorTerminal(bool terminal, unsigned columns = 0) {
+        stderrTerminal_ = terminal;
+        stderrColumns_ = columns;
+    }
     bool hasFile(const std::string& path) const { return files_.count(path) != 0; }
     bool hasDirectory(const std::string& path) const { return directories_.count(path) != 0; }
     const std::vector<uint8_t>& file(const std::string& path) const { return files_.at(path); }
@@ -63,6 +84,13 @@ public:
     // name, ENOENT under a missing folder.
     int createFolder(const std::string& path) override;
     bool sameFile(const std::string& first, const std::string& second) override;
+    // Logged "kind path".
+    int pathKind(const std::string& path, wad::PathKind& kind) override;
+    // Logged "list path"; the entries in the byte order of their names,
+    // which a caller must not count on.
+    int listFolder(const std::string& path, std::vector<wad::FolderEntry>& entries) override;
+    // Logged "temporary"; its calls are logged "write <temporary>" and so on.
+    int createTemporary(std::unique_ptr<wad::TemporaryFile>& file) override;
     wad::OutputFile& standardOutput() override;
     wad::OutputFile& standardError() override { return *stderrFile_; }
 
@@ -75,8 +103,20 @@ public:
 private:
     friend class MemoryInput;
     friend class MemoryOutput;
+    friend class MemoryTemporary;
+    // The name a path denotes after following links, or an error number
+    // (ELOOP) in error.  Called with the lock held.
+    std::string resolved(const std::string& path, int& error) const;
+
+    mutable std::mutex lock_;
     std::map<std::string, std::vector<uint8_t>> files_;
     std::set<std::string> directories_;
+    std::map<std::string, std::string> links_;
+    std::map<std::string, int> deniedListings_;
+    size_t temporaryLimit_ = SIZE_MAX;
+    size_t liveTemporaries_ = 0;
+    bool stderrTerminal_ = false;
+    unsigned stderrColumns_ = 0;
     std::vector<std::string> missingFolders_;
     std::map<std::string, size_t> limits_;
     std::map<std::string, size_t> cuts_;

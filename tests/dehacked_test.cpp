@@ -79,6 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"TwoEntriesOneNumberBoom", kBoom, "Thing 64\nID # = 3001\n", 3001, None},
         PatchCase{"TwoEntriesOneNumberZdoom", kZdoom, "Thing 12\nID # = 2014\n", 2014, Item},
         PatchCase{"TwoEntriesOneNumberDoomItem", kDoom, "Thing 12\nID # = 2014\n", 2014, Kill},
+        // The same among the entries a patch adds, and past the stock ones.
+        PatchCase{"TwoNewEntriesOneNumberDoom", kDoom,
+                  "Thing 300\nID # = 31000\nBits = 8388608\n\nThing 200\nID # = 31000\nBits = 4194304\n", 31000, Kill},
+        PatchCase{"TwoNewEntriesOneNumberBoom", kBoom,
+                  "Thing 300\nID # = 31000\nBits = 8388608\n\nThing 200\nID # = 31000\nBits = 4194304\n", 31000, Item},
+        PatchCase{"NewEntryOverAStockNumberDoom", kDoom, "Thing 200\nID # = 3001\nBits = 0\n", 3001, Kill},
+        PatchCase{"NewEntryOverAStockNumberBoom", kBoom, "Thing 200\nID # = 3001\nBits = 0\n", 3001, None},
         // A Text block's lengths count bytes across lines.
         PatchCase{"TextHoldsAThing", kDoom, "Text 9 8\nThing 12\nBits = 0\n\nThing 31\nBits = 4194304\n", 3001, Kill},
         PatchCase{"AfterText", kDoom, "Text 9 8\nThing 12\nBits = 0\n\nThing 31\nBits = 4194304\n", 2035, Kill},

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -12,7 +13,8 @@ namespace wad::zip {
 
 namespace {
 
-uint64_t inflatedBytes = 0;
+// Every thread's, for the batch's workers inflate at once.
+std::atomic<uint64_t> inflatedBytes{0};
 
 // An inflated entry's bytes, read as a file.
 class MemoryInput final : public InputFile {
@@ -74,7 +76,7 @@ bool inflateEntry(WadFile& archive, const Entry& entry, uint8_t* out, uint32_t& 
         const size_t made = room - stream.avail_out;
         crc = crc32Of(crc, out + produced, made);
         produced += made;
-        inflatedBytes += made;
+        inflatedBytes.fetch_add(made, std::memory_order_relaxed);
         if (status == Z_BUF_ERROR && stream.avail_in == 0 && left > 0) status = Z_OK;
     }
     const bool ended = status == Z_STREAM_END || (status == Z_OK && produced == size);
@@ -102,7 +104,7 @@ uint32_t crcOfStored(WadFile& archive, uint64_t data, uint64_t length) {
 
 }  // namespace
 
-uint64_t inflatedSoFar() { return inflatedBytes; }
+uint64_t inflatedSoFar() { return inflatedBytes.load(std::memory_order_relaxed); }
 
 EntryFile::EntryFile(WadFile& archive, const Entry& entry, uint64_t data) : archive_(archive) {
     if (entry.method == 0) {
