@@ -373,7 +373,8 @@ private:
 }  // namespace
 
 std::string csvHeader(const ThingTable& things, bool archive) {
-    std::string header = archive ? "wad,map,title,par,entry,format,records,skill" : "wad,map,title,par,format,records,skill";
+    std::string header =
+        archive ? "wad,map,title,par,entry,format,records,skill" : "wad,map,title,par,format,records,skill";
     for (const Figure& figure : kFigures) header.append(",").append(figure.csv);
     for (const Ratio& ratio : kRatios) header.append(",").append(ratio.csv);
     for (const Tally& tally : kTallies) header.append(",").append(tally.name);

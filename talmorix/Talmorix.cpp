@@ -459,7 +459,7 @@ int findSecrets(const wad::RunArguments& arguments, wad::FileSystem& fileSystem,
     for (const std::string& file : arguments.files) files.push_back({file, file, file});
     const std::unique_ptr<SecretsDocument> document = form.make(out, settings);
     SecretSearch search(settings, *document);
-    const wad::WalkPlan plan{wad::makeLumpName("SECTORS"),   markerRule(settings.rule), form.structured, true,
+    const wad::WalkPlan plan{wad::makeLumpName("SECTORS"),      markerRule(settings.rule), form.structured, true,
                              settings.where || form.structured, arguments.outcome};
     if (!wad::runDocument(fileSystem, out, plan, files, *document, search))
         return form.structured ? wad::kStatusNotWad : 0;
