@@ -401,26 +401,27 @@ TEST(BatchArguments, AFolderThatCannotBeListedFails) {
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json);
         MemoryFileSystem fs;
-        for (const char* folder : {"lib", "lib/shut"}) fs.addDirectory(folder);
-        fs.addFile("lib/a.wad", mapsWad());
-        fs.denyListing("lib/shut", EACCES);
-        std::vector<std::string> arguments = {"/B", "lib", "/D1"};
+        for (const char* folder : {"top", "top/lib", "top/lib/shut"}) fs.addDirectory(folder);
+        fs.addFile("top/lib/a.wad", mapsWad());
+        fs.denyListing("top/lib/shut", EACCES);
+        std::vector<std::string> arguments = {"/B", "top/lib", "/D1"};
         if (json) arguments.push_back("/Ojson");
         const int status = korva::runKorva(arguments, fs);
         const std::string out = fs.standardOutputText();
         if (!json) {
             EXPECT_EQ(status, 0);
-            EXPECT_NE(out.find("\r\nFolder lib/shut cannot be listed.\r\nFiles analyzed: 2, failed: 1, maps: 2\r\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                out.find("\r\nFolder top/lib/shut cannot be listed.\r\nFiles analyzed: 2, failed: 1, maps: 2\r\n"),
+                std::string::npos)
                 << out;
             continue;
         }
         EXPECT_EQ(status, 2);
-        EXPECT_EQ(fs.standardErrorText(), "Folder lib/shut cannot be listed.\r\n");
+        EXPECT_EQ(fs.standardErrorText(), "Folder top/lib/shut cannot be listed.\r\n");
         const auto document = nlohmann::json::parse(out, nullptr, false);
         ASSERT_FALSE(document.is_discarded()) << out;
-        EXPECT_EQ(document["files"][1]["file"], "lib/shut");
-        EXPECT_EQ(document["files"][1]["error"]["message"], "Folder lib/shut cannot be listed.");
+        EXPECT_EQ(document["files"][1]["file"], "top/lib/shut");
+        EXPECT_EQ(document["files"][1]["error"]["message"], "Folder top/lib/shut cannot be listed.");
     }
 }
 
