@@ -347,8 +347,7 @@ private:
 
 // /B and /Jn, the batch's own switches, which its files' runs do not see.
 bool batchOwnSwitch(const std::string& argument) {
-    return argument.size() >= 2 && argument[0] == '/' &&
-           ((asciiUpper(argument[1]) == 'B' && argument.size() == 2) || asciiUpper(argument[1]) == 'J');
+    return isBatchSwitch(argument) || (argument.size() >= 2 && argument[0] == '/' && asciiUpper(argument[1]) == 'J');
 }
 
 // The number of workers that /Jn asks for (the last valid one); 0 without

@@ -157,7 +157,8 @@ bool isBatchSwitch(const std::string& argument) {
 
 RunArguments runArguments(const std::vector<std::string>& arguments, FileSystem* paths) {
     RunArguments run;
-    run.batch = std::any_of(arguments.begin(), arguments.end(), isBatchSwitch);
+    // A /B after "--" would be an input.
+    run.batch = std::any_of(arguments.begin(), std::find(arguments.begin(), arguments.end(), "--"), isBatchSwitch);
     if (!run.batch) {
         if (arguments.empty()) return run;
         run.files.push_back(arguments.front());
@@ -166,15 +167,14 @@ RunArguments runArguments(const std::vector<std::string>& arguments, FileSystem*
     }
     bool switches = true;
     for (const std::string& argument : arguments) {
-        if (switches && argument == "--") {
+        if (switches && argument == "--")
             switches = false;
-        } else if (!switches || argument.empty() || argument[0] != '/' || isBatchSwitch(argument)) {
-            (switches && isBatchSwitch(argument) ? run.switches : run.files).push_back(argument);
-        } else if (paths != nullptr && namesExistingPath(*paths, argument)) {
-            run.files.push_back(argument);
-        } else {
+        else if (switches && isBatchSwitch(argument))
             run.switches.push_back(argument);
-        }
+        else if (!switches || !argument.starts_with('/') || (paths != nullptr && namesExistingPath(*paths, argument)))
+            run.files.push_back(argument);
+        else
+            run.switches.push_back(argument);
     }
     return run;
 }

@@ -370,6 +370,13 @@ TEST(BatchArguments, DoubleDashAndPathsThatStartWithASlash) {
     EXPECT_EQ(r.status, 2);
 }
 
+// A /B after "--" is no switch: without one before it the run is a single run.
+TEST(BatchArguments, ABAfterTheDoubleDashMakesNoBatch) {
+    const std::vector<Stored> files = {{"good.wad", mapsWad()}};
+    const Outcome dashed = runOver(korva::runKorva, {"good.wad", "--", "/B", "/D1"}, files);
+    EXPECT_EQ(dashed.out, runOver(korva::runKorva, {"good.wad", "/D1"}, files).out);
+}
+
 // A folder is walked for the files the programs read, in byte order, its
 // subfolders where their names fall; other files and links to folders are
 // passed over.
