@@ -65,12 +65,15 @@ public:
     }
 
     // The empty line after the file's count line, when the resources'
-    // lines were to come before it: also before a failure that cuts the
-    // walk short of them.
+    // lines were to come before it.  A failure that cuts the walk short of
+    // them (a resource that cannot be read) comes right after the count
+    // line and the lines of the resources read before it: the empty line
+    // is not written.
     void close() {
         if (open_ && !plan_.structured) out_.endLine();
         open_ = false;
     }
+    void abandon() { open_ = false; }
 
 private:
     void note(const FileNote& note) { document_.fileNote(file_, note); }
@@ -94,7 +97,7 @@ FileFailure closeFailedFile(FileWalk& events, RunDocument& document, RunFile& fi
     std::string name;
     try {
         name = file.shownName();
-        events.close();
+        events.abandon();
         document.endWalk(file, walk);
         document.fileFailed(file, error);
     } catch (const RuntimeError&) {

@@ -314,14 +314,13 @@ struct FailureCase {
 class SourcePastTheEndTest : public testing::TestWithParam<FailureCase> {};
 
 // Where names show, the source is read and fails right after the count
-// line: its empty line, then the failure line.
+// line, before its empty line.
 TEST_P(SourcePastTheEndTest, FailsRightAfterTheCountLine) {
     const ProgramRun r = run(GetParam().program, "r.wad", wadWithASourcePastTheEnd(), GetParam().switches);
     EXPECT_EQ(r.status, 100);
-    ASSERT_GE(r.lines.size(), 3u);
-    EXPECT_TRUE(startsWith(lastLine(r.lines), "Runtime error 100 at ")) << lastLine(r.lines);
-    EXPECT_EQ(r.lines[r.lines.size() - 3], "Number of lumps: 4");
-    EXPECT_EQ(r.lines[r.lines.size() - 2], "");
+    ASSERT_GE(r.lines.size(), 2u);
+    EXPECT_EQ(lastLine(r.lines), "Runtime error 100 at 0001:0008.");
+    EXPECT_EQ(r.lines[r.lines.size() - 2], "Number of lumps: 4");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SourcePastTheEndTest,

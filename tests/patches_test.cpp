@@ -221,9 +221,11 @@ TEST(Patches, APatchLumpThatCannotBeReadIsAFailure) {
     wad[directory + 6] = 0xFF;
     wad[directory + 7] = 0x0F;
     const ProgramRun r = korvaWith(wad, {"/T"});
+    // The failure line follows the count line: the empty line after it is
+    // still to come when the patches are read.
     EXPECT_EQ(lastLine(r.lines), "Runtime error 100 at 0001:0007.");
     EXPECT_EQ(r.lines.at(3), "Number of lumps: 3");
-    EXPECT_EQ(r.lines.at(4), "");
+    EXPECT_EQ(r.lines.at(4), "Runtime error 100 at 0001:0007.");
     // Without /T the lump is not read.
     EXPECT_EQ(korvaWith(wad, {}).status, 0);
 }

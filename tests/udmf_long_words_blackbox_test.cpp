@@ -69,12 +69,15 @@ void PrintTo(const LongWordRun& c, std::ostream* os) { *os << c.label; }
 class LongWordRunTest : public testing::TestWithParam<LongWordRun> {};
 
 // Peak memory: under 8 MiB, or under the sanitizers, which have their own
-// costs, 32 MiB (today's reader kept the word whole: 68 MiB for the key).
+// costs that grow with the program, 64 MiB (a reader that kept the word
+// whole took 68 MiB for the key alone, on top of them).  Either way the long
+// word costs no more than 4 MiB beside the short one.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kFlatKiB = 32 * 1024;
+constexpr long kFlatKiB = 64 * 1024;
 #else
 constexpr long kFlatKiB = 8 * 1024;
 #endif
+constexpr long kLongWordKiB = 4 * 1024;
 
 TEST_P(LongWordRunTest, SameOutputInFlatMemory) {
     const LongWordRun& c = GetParam();
@@ -96,6 +99,7 @@ TEST_P(LongWordRunTest, SameOutputInFlatMemory) {
         EXPECT_EQ(r.err, "");
         if (!testingWindowsBuild()) {
             EXPECT_LT(r.maxResidentKiB, kFlatKiB);
+            EXPECT_LT(r.maxResidentKiB, expected.maxResidentKiB + kLongWordKiB);
         }
     }
 }
