@@ -13,25 +13,7 @@ if [ ! -f "$scratch/hexen.wad" ]; then
     "$build/make_bench_wads" "$scratch"
 fi
 
-# Microseconds that one run of the command takes, its output thrown away.
-micros() {
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000 ))
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-# Peak resident memory through GNU time (Debian package time), if present.
-peak_kib() {
-    if [ -x /usr/bin/time ]; then
-        /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -n 1
-    else
-        echo "n/a"
-    fi
-}
+source "$(dirname "$0")/timing.sh"
 
 printf '%-15s %-9s %10s %10s %7s %9s\n' "file" "program" "time ms" "base ms" "ratio" "peak KiB"
 # The yardstick: cat FILE, or the command in the array baseline.

@@ -62,15 +62,7 @@ FileSources readFileSources(const wad::Resources& resources, const std::optional
         const std::optional<std::vector<uint8_t>> text = resources.read(resource);
         if (!text) continue;
         applyDehacked(things, *text);
-        AppliedPatch patch;
-        patch.name = resource.name;
-        if (resource.lump) {
-            patch.index = resource.index;
-            if (resource.entry) patch.entry = resource.entry->storedName;
-        } else {
-            patch.kind = AppliedPatch::Kind::Entry;
-        }
-        sources.patches.push_back(std::move(patch));
+        sources.patches.push_back(wad::nameSourceOf(resource));
     }
     if (!patchFile) {
         sources.names = wad::readMapNames(resources);

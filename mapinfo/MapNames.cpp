@@ -15,18 +15,6 @@ namespace {
 using names::NamesKept;
 using names::Slot;
 
-NameSource sourceOf(const Resource& resource) {
-    NameSource source;
-    source.name = resource.name;
-    if (resource.lump) {
-        source.index = resource.index;
-        if (resource.entry) source.entry = resource.entry->storedName;
-    } else {
-        source.kind = NameSource::Kind::Entry;
-    }
-    return source;
-}
-
 // The sources read, in order, and whether each is a LANGUAGE lump.
 struct Reading {
     const Resources& resources;
@@ -48,7 +36,7 @@ struct Reading {
                                       [&reader](std::span<const uint8_t> piece) { reader->read(piece); }))
                 continue;
             reader->finish();
-            read.push_back(sourceOf(resource));
+            read.push_back(nameSourceOf(resource));
             language.push_back(kind == ResourceKind::Language);
         }
     }
@@ -94,6 +82,18 @@ MapTitle winner(const names::KeptMap& kept, const names::Answers& answers,
 }
 
 }  // namespace
+
+NameSource nameSourceOf(const Resource& resource) {
+    NameSource source;
+    source.name = resource.name;
+    if (resource.lump) {
+        source.index = resource.index;
+        if (resource.entry) source.entry = resource.entry->storedName;
+    } else {
+        source.kind = NameSource::Kind::Entry;
+    }
+    return source;
+}
 
 MapNames readMapNames(const Resources& resources, std::span<const OutsidePatch> outside) {
     NamesKept kept(resources.maps());

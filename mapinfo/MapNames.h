@@ -72,6 +72,10 @@ struct MapNames {
     }
 };
 
+// A resource as the documents name it: a lump with its index (and its root
+// WAD in a PK3), or a PK3's root entry.
+NameSource nameSourceOf(const Resource& resource);
+
 // A DEHACKED text from outside the file: it hands its bytes over in pieces
 // of any size.
 struct OutsidePatch {
