@@ -65,10 +65,11 @@ void sortMaps(std::vector<std::string>& maps) {
 }
 
 // Whether a PK3 entry at the root is a resource of its own: its name
-// before the first dot is one of the names.
+// before the last dot (its name without its extension) is one of the
+// names.
 std::optional<ResourceKind> rootEntryKind(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
-    return kindOf(name.substr(0, name.find('.')));
+    return kindOf(name.substr(0, name.rfind('.')));
 }
 
 // The kind of an archive's entry of the given role that is a resource of

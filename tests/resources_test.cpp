@@ -170,8 +170,8 @@ struct NameCase {
 
 class ResourceNameTest : public testing::TestWithParam<NameCase> {};
 
-// A PK3's root entry by its name before the first dot, and the same name
-// as a WAD's lump, in any case.
+// A PK3's root entry by its name before the last dot (without its
+// extension), and the same name as a WAD's lump, in any case.
 TEST_P(ResourceNameTest, IsFoundByItsNameInAnyCase) {
     const NameCase& c = GetParam();
     const Walked pk3 =
@@ -180,7 +180,7 @@ TEST_P(ResourceNameTest, IsFoundByItsNameInAnyCase) {
     if (c.kind) {
         EXPECT_EQ(pk3.recorder.found[0], (Found{*c.kind, c.entry, c.entry, "", "text"}));
     }
-    const std::string stem = c.entry.substr(0, c.entry.find('.'));
+    const std::string stem = c.entry.substr(0, c.entry.rfind('.'));
     if (stem.size() > 8 || stem.find('/') != std::string::npos) return;
     const Walked wad = walk(WadBuilder().lump(stem, textLump("text")).marker("MAP01").lump("THINGS").build());
     ASSERT_EQ(wad.recorder.found.size(), c.kind ? 1u : 0u);
@@ -193,13 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ResourceNameTest,
     testing::Values(NameCase{"dehacked.txt", ResourceKind::Dehacked}, NameCase{"DEHACKED", ResourceKind::Dehacked},
                     NameCase{"DeHackEd.deh", ResourceKind::Dehacked}, NameCase{"mapinfo.lmp", ResourceKind::Mapinfo},
-                    NameCase{"MapInfo.doom.txt", ResourceKind::Mapinfo},
-                    NameCase{"ZMAPINFO.txt", ResourceKind::Zmapinfo}, NameCase{"umapinfo.txt", ResourceKind::Umapinfo},
-                    NameCase{"EMAPINFO", ResourceKind::Emapinfo}, NameCase{"language.enu", ResourceKind::Language},
-                    NameCase{"GameInfo.txt", ResourceKind::Gameinfo}, NameCase{"dehacked2.txt", std::nullopt},
-                    NameCase{"xmapinfo.txt", std::nullopt}, NameCase{"map_info.txt", std::nullopt},
-                    NameCase{"decorate.txt", std::nullopt}, NameCase{"lumps/dehacked.txt", std::nullopt},
-                    NameCase{".dehacked", std::nullopt}));
+                    NameCase{"MapInfo.doom.txt", std::nullopt}, NameCase{"zmapinfo.v2.txt", std::nullopt},
+                    NameCase{"dehacked.v2.deh", std::nullopt}, NameCase{"ZMAPINFO.txt", ResourceKind::Zmapinfo},
+                    NameCase{"umapinfo.txt", ResourceKind::Umapinfo}, NameCase{"EMAPINFO", ResourceKind::Emapinfo},
+                    NameCase{"language.enu", ResourceKind::Language}, NameCase{"GameInfo.txt", ResourceKind::Gameinfo},
+                    NameCase{"dehacked2.txt", std::nullopt}, NameCase{"xmapinfo.txt", std::nullopt},
+                    NameCase{"map_info.txt", std::nullopt}, NameCase{"decorate.txt", std::nullopt},
+                    NameCase{"lumps/dehacked.txt", std::nullopt}, NameCase{".dehacked", std::nullopt}));
 
 // A directory cut short ends the pass with what it found before the cut;
 // the walk then reports what it reads and fails where it always did.
