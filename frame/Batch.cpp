@@ -399,8 +399,10 @@ size_t requestedWorkers(const std::vector<std::string>& switches) {
 
 int runBatch(const ProgramDescription& program, const RunArguments& arguments, bool structured, FileSystem& fileSystem,
              ReportOutput& out) {
+    size_t workers = requestedWorkers(arguments.switches);
+    if (workers == 0) workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
     std::vector<BatchInput> inputs;
-    for (const std::string& argument : arguments.files) collectBatchInputs(fileSystem, argument, inputs);
+    for (const std::string& argument : arguments.files) collectBatchInputs(fileSystem, argument, inputs, workers);
     RunArguments named{{}, arguments.switches, true, nullptr};
     for (const BatchInput& input : inputs) named.files.push_back(input.path);
     int status = 0;
@@ -410,8 +412,6 @@ int runBatch(const ProgramDescription& program, const RunArguments& arguments, b
 
     std::vector<std::string> switches = arguments.switches;
     std::erase_if(switches, batchOwnSwitch);
-    size_t workers = requestedWorkers(arguments.switches);
-    if (workers == 0) workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
     workers = std::clamp<size_t>(std::min(workers, inputs.size()), 1, kMostWorkers);
 
     ProgressLine progress(fileSystem.standardError(), inputs.size());
