@@ -107,6 +107,9 @@ private:
                     ++listing_;
                 }
                 std::vector<WalkEntry> kept = list(*folder);
+                // Its path is kept only to name it when it cannot be listed:
+                // the paths of a deep chain of folders would fill memory.
+                if (folder->error == 0) std::string().swap(folder->path);
                 size_t found = 0;
                 bool done = false;
                 {
