@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -59,8 +60,12 @@ public:
         work(true);
         {
             std::vector<std::jthread> helpers;
-            if (!queue_.empty())
-                for (size_t i = 1; i < threads; ++i) helpers.emplace_back([this] { work(false); });
+            // A thread that cannot be had leaves the listing to the others.
+            try {
+                if (!queue_.empty())
+                    for (size_t i = 1; i < threads; ++i) helpers.emplace_back([this] { work(false); });
+            } catch (const std::system_error&) {
+            }
             work(false);
         }
         if (failure_) std::rethrow_exception(failure_);
