@@ -1,6 +1,7 @@
 #include "frame/Batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -20,29 +21,56 @@ namespace wad {
 
 namespace {
 
-// What a part holds in memory before it goes on in a temporary file, and
-// the files in flight per worker: read, or read and waiting for the files
-// before them to be written.
+// What a part holds in memory at most before it goes on in a temporary
+// file, and what the parts in flight hold together per worker; the files
+// in flight per worker (read, or read and waiting for the files before
+// them to be written) and those a worker takes at once.  A wide window
+// keeps the workers from waiting for the writer, whose wakes cost more
+// than a small file.
 constexpr size_t kPartMemory = 256 * 1024;
-constexpr size_t kFilesPerWorker = 8;
-constexpr size_t kFilesPerClaim = 4;
+constexpr size_t kMemoryPerWorker = 2 * 1024 * 1024;
+constexpr size_t kFilesPerWorker = 64;
+constexpr size_t kFilesPerClaim = 16;
 // More workers than this gain nothing but memory.
 constexpr size_t kMostWorkers = 256;
 constexpr size_t kReadBack = 64 * 1024;
 
-// A file's standard output: memory up to kPartMemory, then a temporary
-// file.  A failure of the temporary file is kept: the part is not to be
-// trusted, and the batch fails when it reaches it.
+// The memory that the parts in flight share: a part that finds none left
+// goes on in its temporary file.
+class PartMemory {
+public:
+    explicit PartMemory(size_t limit) : limit_(limit) {}
+
+    // Takes n bytes, if that many are left.
+    bool take(size_t n) {
+        size_t used = used_.load(std::memory_order_relaxed);
+        do {
+            if (n > limit_ - used) return false;
+        } while (!used_.compare_exchange_weak(used, used + n, std::memory_order_relaxed));
+        return true;
+    }
+    void give(size_t n) { used_.fetch_sub(n, std::memory_order_relaxed); }
+
+private:
+    std::atomic<size_t> used_{0};
+    const size_t limit_;
+};
+
+// A file's standard output: memory up to kPartMemory while the shared
+// memory lasts, then a temporary file.  A failure of the temporary file is
+// kept: the part is not to be trusted, and the batch fails when it reaches
+// it.
 class PartOutput final : public OutputFile {
 public:
-    explicit PartOutput(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+    PartOutput(FileSystem& fileSystem, PartMemory& shared) : fileSystem_(fileSystem), shared_(shared) {}
     ~PartOutput() override {
+        shared_.give(memory_.size());
         if (spill_) spill_->close();
     }
 
     long long write(const uint8_t* source, size_t n) override {
         if (error_ != 0) return -error_;
-        if (!spill_ && n <= kPartMemory - memory_.size()) {
+        if (!spill_ && n <= kPartMemory - memory_.size() && shared_.take(n)) {
             memory_.append(reinterpret_cast<const char*>(source), n);
             return static_cast<long long>(n);
         }
@@ -80,6 +108,7 @@ private:
     }
 
     FileSystem& fileSystem_;
+    PartMemory& shared_;
     std::string memory_;
     std::unique_ptr<TemporaryFile> spill_;
     int error_ = 0;
@@ -144,7 +173,7 @@ void splitLines(std::string_view text, const std::function<void(std::string_view
 
 class FilePart final : public BatchPart {
 public:
-    explicit FilePart(FileSystem& fileSystem) : output(fileSystem) {}
+    FilePart(FileSystem& fileSystem, PartMemory& memory) : output(fileSystem, memory) {}
 
     bool empty() const override { return output.empty(); }
     void copyTo(ReportOutput& out) override {
@@ -168,8 +197,9 @@ public:
 
 // The single run of one input, into its part.
 std::unique_ptr<FilePart> runFile(const ProgramDescription& program, const BatchInput& input, size_t index,
-                                  std::vector<std::string> switches, bool structured, FileSystem& fileSystem) {
-    auto part = std::make_unique<FilePart>(fileSystem);
+                                  std::vector<std::string> switches, bool structured, FileSystem& fileSystem,
+                                  PartMemory& memory) {
+    auto part = std::make_unique<FilePart>(fileSystem, memory);
     part->path = input.path;
     part->index = index;
     if (input.error != 0) {
@@ -212,13 +242,14 @@ std::unique_ptr<FilePart> runFile(const ProgramDescription& program, const Batch
 class Dispatch {
 public:
     Dispatch(const ProgramDescription& program, const std::vector<BatchInput>& inputs,
-             const std::vector<std::string>& switches, bool structured, FileSystem& fileSystem, BatchJoiner& joiner,
-             size_t workers)
+             const std::vector<std::string>& switches, bool structured, FileSystem& fileSystem, PartMemory& memory,
+             BatchJoiner& joiner, size_t workers)
         : program_(program),
           inputs_(inputs),
           switches_(switches),
           structured_(structured),
           fileSystem_(fileSystem),
+          memory_(memory),
           joiner_(joiner),
           workers_(workers),
           slots_(workers * kFilesPerWorker) {}
@@ -250,7 +281,7 @@ public:
                 parts.clear();
                 for (size_t i = 0; i < switches.size(); ++i)
                     parts.push_back(runFile(program_, inputs_[first + i], first + i, std::move(switches[i]),
-                                            structured_, fileSystem_));
+                                            structured_, fileSystem_, memory_));
                 bool awaited = false;
                 {
                     const std::lock_guard lock(mutex_);
@@ -306,6 +337,7 @@ private:
     const std::vector<std::string>& switches_;
     bool structured_;
     FileSystem& fileSystem_;
+    PartMemory& memory_;
     BatchJoiner& joiner_;
     size_t workers_;
     std::mutex mutex_;
@@ -367,8 +399,10 @@ size_t requestedWorkers(const std::vector<std::string>& switches) {
 
 int runBatch(const ProgramDescription& program, const RunArguments& arguments, bool structured, FileSystem& fileSystem,
              ReportOutput& out) {
+    size_t workers = requestedWorkers(arguments.switches);
+    if (workers == 0) workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
     std::vector<BatchInput> inputs;
-    for (const std::string& argument : arguments.files) collectBatchInputs(fileSystem, argument, inputs);
+    for (const std::string& argument : arguments.files) collectBatchInputs(fileSystem, argument, inputs, workers);
     RunArguments named{{}, arguments.switches, true, nullptr};
     for (const BatchInput& input : inputs) named.files.push_back(input.path);
     int status = 0;
@@ -378,8 +412,6 @@ int runBatch(const ProgramDescription& program, const RunArguments& arguments, b
 
     std::vector<std::string> switches = arguments.switches;
     std::erase_if(switches, batchOwnSwitch);
-    size_t workers = requestedWorkers(arguments.switches);
-    if (workers == 0) workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
     workers = std::clamp<size_t>(std::min(workers, inputs.size()), 1, kMostWorkers);
 
     ProgressLine progress(fileSystem.standardError(), inputs.size());
@@ -388,7 +420,8 @@ int runBatch(const ProgramDescription& program, const RunArguments& arguments, b
     summary.files = inputs.size();
     bool failedYet = false;
     // One file at a time reads on this thread; more, on workers of their own.
-    Dispatch dispatch(program, inputs, switches, structured, fileSystem, *joiner, workers);
+    PartMemory memory(workers * kMemoryPerWorker);
+    Dispatch dispatch(program, inputs, switches, structured, fileSystem, memory, *joiner, workers);
     std::optional<Workers> threads;
     if (workers > 1) threads.emplace(dispatch, workers);
     joiner->begin();
@@ -401,7 +434,8 @@ int runBatch(const ProgramDescription& program, const RunArguments& arguments, b
         } else {
             out.flushConsole();
             parts.push_back(runFile(program, inputs[index], index,
-                                    joiner->fileSwitches(index, inputs[index].path, switches), structured, fileSystem));
+                                    joiner->fileSwitches(index, inputs[index].path, switches), structured, fileSystem,
+                                    memory));
         }
         for (const std::unique_ptr<FilePart>& part : parts) {
             if (part->output.error() != 0) throw RuntimeError(part->output.error(), Site::PartSpill);

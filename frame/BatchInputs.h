@@ -2,6 +2,7 @@
 // the files of the programs' kinds.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ struct BatchInput {
 // with the last separator it holds ('/' when it holds none; '\' on
 // Windows).  A symbolic link to a folder inside the walk is not followed,
 // one to a file is; the argument itself may be a link to a folder.  A
-// folder that cannot be listed is an input with its error.
-void collectBatchInputs(FileSystem& fileSystem, const std::string& argument, std::vector<BatchInput>& inputs);
+// folder that cannot be listed is an input with its error.  A tree of
+// folders is listed on as many threads (the batch's workers), the order
+// the same.
+void collectBatchInputs(FileSystem& fileSystem, const std::string& argument, std::vector<BatchInput>& inputs,
+                        size_t threads = 1);
 
 // Under /B: whether an argument that starts with '/' names an existing file
 // or folder (or anything else the system knows by that name, or cannot

@@ -13,11 +13,24 @@ namespace wad {
 
 namespace {
 
+// A file opened for reading.  A regular file's size is the one its open
+// found, and it can seek: neither asks the system again.
 class PosixInputFile final : public InputFile {
 public:
     explicit PosixInputFile(int fd) : fd_(fd) {}
     ~PosixInputFile() override {
         if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Learns what was opened; anything but a regular file (whose reads
+    // never wait) is made to wait for its data again, as an open with
+    // O_NONBLOCK left it not to.  Returns 0 or errno.
+    int settle() {
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) return errno;
+        regular_ = S_ISREG(status.st_mode);
+        size_ = static_cast<uint64_t>(status.st_size);
+        return regular_ || ::fcntl(fd_, F_SETFL, 0) == 0 ? 0 : errno;
     }
 
     long long read(uint8_t* destination, size_t n) override {
@@ -39,9 +52,16 @@ public:
         return ::close(fd) < 0 ? errno : 0;
     }
 
-    int requireSeekable() override { return ::lseek(fd_, 0, SEEK_CUR) < 0 ? errno : 0; }
+    int requireSeekable() override {
+        if (regular_) return 0;
+        return ::lseek(fd_, 0, SEEK_CUR) < 0 ? errno : 0;
+    }
 
     int size(uint64_t& bytes) override {
+        if (regular_) {
+            bytes = size_;
+            return 0;
+        }
         struct stat status {};
         if (::fstat(fd_, &status) != 0) return errno;
         bytes = static_cast<uint64_t>(status.st_size);
@@ -50,6 +70,8 @@ public:
 
 private:
     int fd_;
+    bool regular_ = false;
+    uint64_t size_ = 0;
 };
 
 class PosixOutputFile final : public OutputFile {
@@ -172,17 +194,12 @@ PosixFileSystem::PosixFileSystem()
       standardError_(std::make_unique<PosixOutputFile>(STDERR_FILENO, false)) {}
 
 int PosixFileSystem::openInput(const std::string& path, std::unique_ptr<InputFile>& file) {
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; reads
-    // are then made blocking again, as for any file.
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
-    file = std::make_unique<PosixInputFile>(fd);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        const int error = errno;
-        file.reset();
-        return error;
-    }
+    auto opened = std::make_unique<PosixInputFile>(fd);
+    if (const int error = opened->settle(); error != 0) return error;
+    file = std::move(opened);
     return 0;
 }
 

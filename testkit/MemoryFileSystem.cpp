@@ -65,6 +65,9 @@ public:
 
     long long write(const uint8_t* source, size_t n) override {
         if (const int error = fs_.nextCall("write", path_)) return -error;
+        // Under the lock: a worker's call records the size of standard
+        // output while the batch's writer writes it.
+        const std::lock_guard<std::mutex> hold(fs_.lock_);
         if (role_ == OutputRole::StandardOutput) ++fs_.stdoutWrites_;
         if (written_ >= limit_) return -ENOSPC;
         const size_t count = std::min(n, limit_ - written_);
