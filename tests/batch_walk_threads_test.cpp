@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/BatchInputs.h"
+#include "platform/PathNames.h"
 #include "testkit/MemoryFileSystem.h"
 
 namespace {
@@ -94,8 +95,10 @@ TEST(BatchWalkThreads, AFlatFolderOrAFileIsTheSame) {
         wad::collectBatchInputs(fs, "flat", inputs, threads);
         wad::collectBatchInputs(fs, "one.wad", inputs, threads);
         ASSERT_EQ(inputs.size(), 3u);
-        EXPECT_EQ(inputs[0].path, "flat/a.wad");
-        EXPECT_EQ(inputs[1].path, "flat/b.wad");
+        // Joined with the platform's own separator, as the argument has none.
+        const char separator = wad::joiningSeparator("flat");
+        EXPECT_EQ(inputs[0].path, wad::joinedPath("flat", separator, "a.wad"));
+        EXPECT_EQ(inputs[1].path, wad::joinedPath("flat", separator, "b.wad"));
         EXPECT_EQ(inputs[2].path, "one.wad");
     }
 }
