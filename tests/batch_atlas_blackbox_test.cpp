@@ -83,13 +83,18 @@ struct BatchFile {
 };
 
 std::vector<BatchFile> batchFiles() {
+    // A name of characters a page name may not hold; under wine without
+    // those that a Windows name may not hold either.
+    const BatchFile odd = testingWindowsBuild()
+                              ? BatchFile{"my (odd) map's.wad", rooms({"MAP01"}), "my__odd__map_s"}
+                              : BatchFile{"my \"<odd>\" map's.wad", rooms({"MAP01"}), "my___odd___map_s"};
     return {
         {"a/doom2.wad", rooms({"MAP01", "MAP02"}), "doom2"},
         {"b/doom2.wad", rooms({"MAP03"}), "doom2-2"},
         {"cut.wad", cutShort(), "cut"},
         {"c/DOOM2.wad", rooms({"E1M1"}), "DOOM2-3"},
         {"mod.pk3", mod(), "mod"},
-        {"my \"<odd>\" map's.wad", rooms({"MAP01"}), "my___odd___map_s"},
+        odd,
         {"index.wad", rooms({"MAP05"}), "index-2"},
     };
 }
@@ -149,7 +154,9 @@ TEST_P(BatchAtlas, EachPageIsTheSingleRunsPageAndTheIndexLinksThemAll) {
     EXPECT_NE(index.find("<tr class=\"failed\"><td class=\"text\"><a href=\"cut.html\">cut.wad</a></td>"),
               std::string::npos);
     EXPECT_NE(index.find("Runtime error 100"), std::string::npos);
-    EXPECT_NE(index.find(">my &quot;&lt;odd&gt;&quot; map&#39;s.wad</a>"), std::string::npos);
+    EXPECT_NE(index.find(testingWindowsBuild() ? ">my (odd) map&#39;s.wad</a>"
+                                               : ">my &quot;&lt;odd&gt;&quot; map&#39;s.wad</a>"),
+              std::string::npos);
     // Two maps, each with its secret sector, the trooper on skills 1-2 and
     // the imp on 4-5: the figures of the index are the totals of the page.
     EXPECT_NE(index.find("<a href=\"doom2.html\">a/doom2.wad</a></td><td>2</td><td>2</td><td>0</td><td>2</td>"
