@@ -129,31 +129,14 @@ public:
 
 // The platform's files, with the part's outputs as standard output and
 // standard error.
-class PartFileSystem final : public FileSystem {
+class PartFileSystem final : public ForwardingFileSystem {
 public:
     PartFileSystem(FileSystem& files, OutputFile& output, OutputFile& errors)
-        : files_(files), output_(output), errors_(errors) {}
-    int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override {
-        return files_.openInput(path, file);
-    }
-    int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override {
-        return files_.createOutput(path, file);
-    }
-    int createFolder(const std::string& path) override { return files_.createFolder(path); }
-    bool sameFile(const std::string& first, const std::string& second) override {
-        return files_.sameFile(first, second);
-    }
-    int pathKind(const std::string& path, PathKind& kind) override { return files_.pathKind(path, kind); }
-    int listFolder(const std::string& path, std::vector<FolderEntry>& entries) override {
-        return files_.listFolder(path, entries);
-    }
-    int createTemporary(std::unique_ptr<TemporaryFile>& file) override { return files_.createTemporary(file); }
+        : ForwardingFileSystem(files), output_(output), errors_(errors) {}
     OutputFile& standardOutput() override { return output_; }
     OutputFile& standardError() override { return errors_; }
-    int outOfMemoryError() const override { return files_.outOfMemoryError(); }
 
 private:
-    FileSystem& files_;
     OutputFile& output_;
     OutputFile& errors_;
 };

@@ -86,10 +86,10 @@ private:
 // The files as they are, but with one file opened already: the first open
 // of its name is given that file, so the probe of a batch's file that finds
 // it is also its open.
-class OpenedFirstFileSystem final : public FileSystem {
+class OpenedFirstFileSystem final : public ForwardingFileSystem {
 public:
     OpenedFirstFileSystem(FileSystem& files, const std::string& path, std::unique_ptr<InputFile> opened)
-        : files_(files), path_(path), opened_(std::move(opened)) {}
+        : ForwardingFileSystem(files), path_(path), opened_(std::move(opened)) {}
     int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override {
         if (opened_ && path == path_) {
             file = std::move(opened_);
@@ -97,24 +97,8 @@ public:
         }
         return files_.openInput(path, file);
     }
-    int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override {
-        return files_.createOutput(path, file);
-    }
-    int createFolder(const std::string& path) override { return files_.createFolder(path); }
-    bool sameFile(const std::string& first, const std::string& second) override {
-        return files_.sameFile(first, second);
-    }
-    int pathKind(const std::string& path, PathKind& kind) override { return files_.pathKind(path, kind); }
-    int listFolder(const std::string& path, std::vector<FolderEntry>& entries) override {
-        return files_.listFolder(path, entries);
-    }
-    int createTemporary(std::unique_ptr<TemporaryFile>& file) override { return files_.createTemporary(file); }
-    OutputFile& standardOutput() override { return files_.standardOutput(); }
-    OutputFile& standardError() override { return files_.standardError(); }
-    int outOfMemoryError() const override { return files_.outOfMemoryError(); }
 
 private:
-    FileSystem& files_;
     const std::string& path_;
     std::unique_ptr<InputFile> opened_;
 };

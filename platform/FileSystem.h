@@ -99,6 +99,34 @@ public:
     virtual int outOfMemoryError() const { return ENOMEM; }
 };
 
+// A file layer that hands every call to another one, for a layer that
+// changes only some of them.
+class ForwardingFileSystem : public FileSystem {
+public:
+    explicit ForwardingFileSystem(FileSystem& files) : files_(files) {}
+    int openInput(const std::string& path, std::unique_ptr<InputFile>& file) override {
+        return files_.openInput(path, file);
+    }
+    int createOutput(const std::string& path, std::unique_ptr<OutputFile>& file) override {
+        return files_.createOutput(path, file);
+    }
+    int createFolder(const std::string& path) override { return files_.createFolder(path); }
+    bool sameFile(const std::string& first, const std::string& second) override {
+        return files_.sameFile(first, second);
+    }
+    int pathKind(const std::string& path, PathKind& kind) override { return files_.pathKind(path, kind); }
+    int listFolder(const std::string& path, std::vector<FolderEntry>& entries) override {
+        return files_.listFolder(path, entries);
+    }
+    int createTemporary(std::unique_ptr<TemporaryFile>& file) override { return files_.createTemporary(file); }
+    OutputFile& standardOutput() override { return files_.standardOutput(); }
+    OutputFile& standardError() override { return files_.standardError(); }
+    int outOfMemoryError() const override { return files_.outOfMemoryError(); }
+
+protected:
+    FileSystem& files_;
+};
+
 // True when the named file can be opened for reading and closed again.
 // Reads and writes nothing; a failure only makes the result false.
 bool fileExists(FileSystem& fileSystem, const std::string& path);
